@@ -54,7 +54,6 @@ void CollectFiles(const fs::path& base, std::map<std::string, uint64_t>& files,
     for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status status = it->symlink_status();
         const std::string relative = it->path().string().substr(base.string().size() + 1);
-        FUZZ_CHECK(relative.find(".quillon-restore-") == std::string::npos);
         if (fs::is_directory(status)) {
             folders.push_back(relative);
             continue;
@@ -108,6 +107,19 @@ void Extract(ZipReader& reader, uint8_t answerSeed) {
     std::map<std::string, uint64_t> files;
     std::vector<std::string> folders;
     CollectFiles(base, files, folders);
+    // No temporary of the extraction is left. A name that merely looks like
+    // one is fine when the archive holds it (the checks below hold it to that).
+    const auto heldByItem = [&](const std::string& relative) {
+        return std::any_of(reader.items().begin(), reader.items().end(), [&](const ZipItem& item) {
+            std::string name = item.name;
+            if (!name.empty() && name.back() == '/') name.pop_back();
+            return name == relative || name.starts_with(relative + "/");
+        });
+    };
+    for (const auto& file : files)
+        if (file.first.find(".quillon-restore-") != std::string::npos) FUZZ_CHECK(heldByItem(file.first));
+    for (const std::string& folder : folders)
+        if (folder.find(".quillon-restore-") != std::string::npos) FUZZ_CHECK(heldByItem(folder));
     for (const auto& file : files) {
         const bool fromAnItem = std::any_of(reader.items().begin(), reader.items().end(), [&](const ZipItem& item) {
             return !item.directory && item.name == file.first && item.size == file.second &&
