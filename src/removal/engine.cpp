@@ -135,28 +135,37 @@ QString LeftAloneText(const std::vector<FileResult>& leftAlone) {
     return FileListText(QStringLiteral("left alone"), leftAlone);
 }
 
+RunTally TallyResults(const std::vector<FileResult>& results, FileOutcome done) {
+    RunTally tally;
+    for (const FileResult& r : results) {
+        if (r.outcome == done) {
+            ++tally.done;
+            tally.doneBytes += r.bytes;
+        } else if (r.stored) {
+            tally.storedOnly.push_back(r);
+        } else if (r.outcome == FileOutcome::Failed) {
+            ++tally.failed;
+        } else if (r.outcome == FileOutcome::Skipped) {
+            tally.leftAlone.push_back(r);
+        }
+    }
+    return tally;
+}
+
 QString RunSummaryText(RemovalAction action, const std::vector<FileResult>& results,
                        size_t handedOver, const std::string& archiveFolder, bool deleteAfter) {
     const FileOutcome done = action == RemovalAction::Delete  ? FileOutcome::Deleted
                              : action == RemovalAction::Trash ? FileOutcome::Trashed
                                                               : FileOutcome::Zipped;
-    int64_t files = 0, bytes = 0;
-    int64_t failed =
-        handedOver > results.size() ? static_cast<int64_t>(handedOver - results.size()) : 0;
-    std::vector<FileResult> storedOnly, leftAlone;
-    for (const FileResult& r : results) {
-        if (r.outcome == done) {
-            ++files;
-            bytes += r.bytes;
-        } else if (r.stored) {
-            storedOnly.push_back(r);
-        } else if (r.outcome == FileOutcome::Failed) {
-            ++failed;
-        } else if (r.outcome == FileOutcome::Skipped) {
-            leftAlone.push_back(r);
-        }
-    }
-    const QString count = CountText(files), size = FormatThousands(bytes);
+    const RunTally tally = TallyResults(results, done);
+    const int64_t files = tally.done;
+    // A file without a result was never reached: the run stopped before it.
+    const int64_t failed =
+        tally.failed +
+        (handedOver > results.size() ? static_cast<int64_t>(handedOver - results.size()) : 0);
+    const std::vector<FileResult>& storedOnly = tally.storedOnly;
+    const std::vector<FileResult>& leftAlone = tally.leftAlone;
+    const QString count = CountText(files), size = FormatThousands(tally.doneBytes);
     const auto couldNot = [failed](const char* verb) {
         return failed == 0 ? QString()
                            : QStringLiteral("  %1 could not be %2.").arg(CountText(failed), verb);
@@ -245,6 +254,7 @@ int RemovalEngine::locate(const SeenFile& file, std::string* name, FileIdentity*
 }
 
 void RemovalEngine::run(const std::vector<SeenFile>& files) {
+    results_.reserve(results_.size() + files.size()); // a result per file
     if (action_ != RemovalAction::Zip) {
         for (const SeenFile& file : files) {
             if (abortRequested()) break;

@@ -77,6 +77,15 @@ QString CountText(int64_t files);
 // after two line breaks; empty when there were none.
 QString LeftAloneText(const std::vector<FileResult>& leftAlone);
 
+// What became of a run's files, as its closing message counts them: those
+// that met `done` (and their bytes), those that failed, those stored but not
+// deleted, and the rest that were left alone.
+struct RunTally {
+    int64_t done = 0, doneBytes = 0, failed = 0;
+    std::vector<FileResult> storedOnly, leftAlone;
+};
+RunTally TallyResults(const std::vector<FileResult>& results, FileOutcome done);
+
 // The closing message of a run over `handedOver` files, from what became of
 // each: what went (files and bytes), how many could not (a file without a
 // result was never reached: the run stopped), what was stored but not

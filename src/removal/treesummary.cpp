@@ -17,16 +17,11 @@ std::vector<FileResult> LeftAlone(const std::vector<FileResult>& results) {
 }
 
 QString RemovedSummary(const TreeRun& run) {
-    const FileOutcome done = run.action == RemovalAction::Trash ? FileOutcome::Trashed
-                                                                : FileOutcome::Deleted;
-    int64_t files = 0, bytes = 0;
-    for (const FileResult& r : run.results)
-        if (r.outcome == done) {
-            ++files;
-            bytes += r.bytes;
-        }
+    const RunTally tally = TallyResults(
+        run.results, run.action == RemovalAction::Trash ? FileOutcome::Trashed : FileOutcome::Deleted);
+    const int64_t files = tally.done, bytes = tally.doneBytes;
     const QString note = run.completed ? QString() : QString(kDeleteNote);
-    const QString leftAlone = LeftAloneText(LeftAlone(run.results));
+    const QString leftAlone = LeftAloneText(tally.leftAlone);
     if (files > 0)
         return "Deleted " + CountText(files) + " for a savings of " + FormatThousands(bytes) +
                " bytes." + note + leftAlone;
