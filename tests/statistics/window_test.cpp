@@ -474,7 +474,16 @@ TEST_F(StatWindowTest, SpacePageChartsTheTickedDrives) {
     auto* drives = Child<QListWidget>(window.get(), "pckStatDrive");
     ASSERT_EQ(drives->count(), 2);
     EXPECT_EQ(spacePage->barCount(), 1); // the current drive
-    const DiskSpace space = QueryDiskSpace(world.path("c"));
+    // The labels show the page's own reading. Anything else writing to this
+    // file system changes the free space: the page reads again until a
+    // reading before and one after it agree.
+    DiskSpace space;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        space = QueryDiskSpace(world.path("c"));
+        emit drives->itemSelectionChanged();
+        if (QueryDiskSpace(world.path("c")).free == space.free) break;
+    }
+    EXPECT_EQ(spacePage->barCount(), 1);
     SpaceFigures expected = ComputeSpaceFigures({{"C", space.free, space.total}}, true);
     EXPECT_EQ(label("lblTotal")->text(), expected.totalText());
     EXPECT_EQ(label("lblFree")->text(), expected.freeText());
