@@ -26,6 +26,7 @@
 
 bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bench_data="${QUILLON_BENCH_DATA:-$bench_dir/data}"
+[[ "$bench_data" == /* ]] || bench_data="$PWD/$bench_data"
 
 bench_setup() {
     local build="$1" t
