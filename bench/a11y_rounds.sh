@@ -5,9 +5,10 @@
 # must tell its views of a change once per operation, not once per row, or a
 # connected screen reader turns each sort into minutes.
 #   bench/a11y_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=3; DISPLAY, else an Xvfb of its own
-# TREE defaults to the reference tree tree20k (gen_tree.py --files 20000 --seed 7 --no-hidden) in the data folder (made by
-# gen_tree.py when missing), BUILD_DIR to build-bench; the tools the rounds
-# run are installed and missing programs built first (rounds_lib.sh bench_setup).
+# TREE defaults to the reference tree tree20k (gen_tree.py --files 20000
+# --seed 7 --no-hidden) in the data folder (made by gen_tree.py when missing),
+# BUILD_DIR to build-bench; the tools the rounds run are installed and missing
+# programs built first (rounds_lib.sh bench_setup).
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
 build="${2:-$bench_dir/../build-bench}"

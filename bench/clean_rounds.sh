@@ -6,9 +6,10 @@
 # the median of those ratios is what counts (the goal: at most 0.8x du).
 #   bench/clean_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=5
 # Extra patterns: PATTERNS='*.log *.tmp'.
-# TREE defaults to the reference tree tree1mh (with its hidden folders) in the data folder (made by
-# gen_tree.py when missing), BUILD_DIR to build-bench; the tools the rounds
-# run are installed and missing programs built first (rounds_lib.sh bench_setup).
+# TREE defaults to the reference tree tree1mh (with its hidden folders) in
+# the data folder (made by gen_tree.py when missing), BUILD_DIR to build-bench;
+# the tools the rounds run are installed and missing programs built first
+# (rounds_lib.sh bench_setup).
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
 build="${2:-$bench_dir/../build-bench}"
