@@ -4,15 +4,21 @@
 # for every object event as Orca does), in alternated rounds. A list's model
 # must tell its views of a change once per operation, not once per row, or a
 # connected screen reader turns each sort into minutes.
-#   bench/a11y_rounds.sh TREE [BUILD_DIR]      ROUNDS=3; needs DISPLAY (Xvfb will do)
-# The tree: gen_tree.py --files 20000 --seed 7 --no-hidden --out TREE.
+#   bench/a11y_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=3; DISPLAY, else an Xvfb of its own
+# TREE defaults to the reference tree tree20k (gen_tree.py --files 20000
+# --seed 7 --no-hidden) in the data folder (made by gen_tree.py when missing),
+# BUILD_DIR to build-bench; the tools the rounds run are installed and missing
+# programs built first (rounds_lib.sh bench_setup).
 set -euo pipefail
-tree="${1:?tree folder}"
-build="$(cd "${2:-$(dirname "$0")/../build-bench}" && pwd)"
+source "$(dirname "$0")/rounds_lib.sh"
+build="${2:-$bench_dir/../build-bench}"
+bench_setup "$build" bench_finder a11y_listener
+build="$(cd "$build" && pwd)"
+tree="${1:-$(reference_tree tree20k)}"
 rounds="${ROUNDS:-3}"
-: "${DISPLAY:?needs an X display}"
+ensure_display
 export QT_QPA_PLATFORM=xcb TREE="$tree" BUILD="$build" ROUNDS="$rounds"
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
 set -euo pipefail
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const quillon::bench::HeadlessRun headless;
-    setenv("QUILLON_DRIVES", ("C=" + dir).c_str(), 1);
+    quillon::bench::SetDriveC(dir);
 
     quillon::QuillonApplication app(argc, argv);
     quillon::InitResources();

@@ -1,13 +1,14 @@
 // Whole-file checksum, and the pair comparison's one pass (both checksums and
 // the byte comparison) over two identical 1 GiB files (warm cache).
-// Usage: bench_checksum [data folder]   (default /work/benchdata)
+// Usage: bench_checksum [data folder]   (default: the benchmark data folder, bench_data.h)
+#include "bench_data.h"
 #include "platform/checksum.h"
+#include "platform/paths.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,8 +35,8 @@ bool writeRandomFile(const std::string& path, size_t bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : "/work/benchdata";
-    ::mkdir(folder.c_str(), 0755);
+    const std::string folder = argc > 1 ? argv[1] : BenchDataFolder();
+    MakeFolders(folder);
     const std::string a = folder + "/crc_a.bin";
     const std::string b = folder + "/crc_b.bin";
     constexpr size_t kBytes = size_t{1} << 30;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     // The home trash is looked for below XDG_DATA_HOME: keep it out of the tree.
     setenv("XDG_DATA_HOME", (headless.configPath() + "/data").toLocal8Bit().constData(), 1);
     // The drive root must be absolute.
-    setenv("QUILLON_DRIVES", ("C=" + std::filesystem::absolute(argv[1]).lexically_normal().string()).c_str(), 1);
+    quillon::bench::SetDriveC(argv[1]);
 
     quillon::QuillonApplication app(argc, argv);
     quillon::InitResources();

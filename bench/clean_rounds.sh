@@ -4,12 +4,17 @@
 # and with one, starting one step further along the list than the round
 # before. Each quick-clean time is divided by the du time of its own round;
 # the median of those ratios is what counts (the goal: at most 0.8x du).
-#   bench/clean_rounds.sh TREE [BUILD_DIR]      ROUNDS=5
-# The build needs -DQUILLON_BENCH=ON. Extra patterns: PATTERNS='*.log *.tmp'.
+#   bench/clean_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=5
+# Extra patterns: PATTERNS='*.log *.tmp'.
+# TREE defaults to the reference tree tree1mh (with its hidden folders) in
+# the data folder (made by gen_tree.py when missing), BUILD_DIR to build-bench;
+# the tools the rounds run are installed and missing programs built first
+# (rounds_lib.sh bench_setup).
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
-tree="${1:?tree folder}"
-build="${2:-$(dirname "$0")/../build-bench}"
+build="${2:-$bench_dir/../build-bench}"
+bench_setup "$build" bench_clean
+tree="${1:-$(reference_tree tree1mh)}"
 rounds="${ROUNDS:-5}"
 clean="$build/bench/bench_clean"
 read -r -a patterns <<<"${PATTERNS:-}"

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const char* listFile = argc > 3 && strcmp(argv[2], "--list") == 0 ? argv[3] : nullptr;
     const bool abortRun = argc > 3 && strcmp(argv[2], "abort") == 0;
     const int abortAfterMs = abortRun ? atoi(argv[3]) : 0;
-    setenv("QUILLON_DRIVES", ("C=" + tree).c_str(), 1);
+    quillon::bench::SetDriveC(tree);
 
     quillon::QuillonApplication app(argc, argv);
     quillon::InitResources();

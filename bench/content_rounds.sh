@@ -11,18 +11,22 @@
 # files, a file being its device and inode, so hard links count once), and
 # Abort is timed once.
 #
-#   bench/content_rounds.sh TREE [BUILD_DIR]
+#   bench/content_rounds.sh [TREE [BUILD_DIR]]
 #   ROUNDS=5  COLD=1 (cold rounds drop the page cache: root only)
 #   PEERS="jdupes fdupes rmlint"  (fdupes and rmlint are slow on large trees)
+# TREE defaults to the reference tree tree1m in the data folder (made by
+# gen_tree.py when missing), BUILD_DIR to build-bench; the tools the rounds
+# run are installed and missing programs built first (rounds_lib.sh bench_setup).
 #
 # The peers: jdupes -r -q -A -1 TREE, fdupes -r -q -A TREE, rmlint -x -T df -o fdupes:/dev/null TREE
-# (duplicates only, nothing written beside the tree). They are not needed by the
-# build or the tests: apt-get install jdupes fdupes rmlint.
+# (duplicates only, nothing written beside the tree). The build and the tests
+# need none of them; bench/setup.sh --tools installs them.
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
-tree="${1:?tree folder}"
+build="${2:-$bench_dir/../build-bench}"
+bench_setup "$build" bench_content
+tree="${1:-$(reference_tree tree1m)}"
 tree="$(cd "$tree" && pwd)"
-build="${2:-$(dirname "$0")/../build-bench}"
 rounds="${ROUNDS:-5}"
 cold="${COLD:-1}"
 peers=(${PEERS:-jdupes fdupes rmlint})

@@ -6,11 +6,15 @@
 # runs first or always follows the same one. Every time is divided by the du
 # time of its own round; the medians of those ratios are what count. Peak
 # memory is the whole process's peak resident size (the highest of the runs).
-#   bench/dates_rounds.sh TREE [BUILD_DIR]      ROUNDS=5 COLD=0 (COLD=1 adds cold rounds, needs root)
+#   bench/dates_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=5 COLD=0 (COLD=1 adds cold rounds, needs root)
+# TREE defaults to the reference tree tree1m in the data folder (made by
+# gen_tree.py when missing), BUILD_DIR to build-bench; the tools the rounds
+# run are installed and missing programs built first (rounds_lib.sh bench_setup).
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
-tree="${1:?tree folder}"
-build="${2:-$(dirname "$0")/../build-bench}"
+build="${2:-$bench_dir/../build-bench}"
+bench_setup "$build" bench_dates
+tree="${1:-$(reference_tree tree1m)}"
 rounds="${ROUNDS:-5}"
 cold="${COLD:-0}"
 dates="$build/bench/bench_dates"

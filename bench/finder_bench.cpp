@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const bool abortRun = argc > 4 && strcmp(argv[3], "abort") == 0;
     const int abortAfterMs = abortRun ? atoi(argv[4]) : 0;
     const int matchMode = argc > 3 && !abortRun ? atoi(argv[3]) : 3;
-    setenv("QUILLON_DRIVES", ("C=" + tree).c_str(), 1);
+    quillon::bench::SetDriveC(tree);
 
     quillon::QuillonApplication app(argc, argv);
     quillon::InitResources();

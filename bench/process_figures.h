@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -24,6 +26,17 @@ public:
 private:
     QTemporaryDir config_;
 };
+
+// A folder named on the command line, absolute: the drive table and the
+// windows take absolute paths only (a relative drive root lists nothing).
+inline std::string AbsolutePath(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// The folder as drive C.
+inline void SetDriveC(const std::string& folder) {
+    setenv("QUILLON_DRIVES", ("C=" + AbsolutePath(folder)).c_str(), 1);
+}
 
 // The resident size now, in KiB.
 inline long currentRssKb() {

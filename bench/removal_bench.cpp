@@ -366,7 +366,7 @@ int compare(const std::string& work, int runs, std::vector<std::string> what) {
         makeFolder(f);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1); // gio's trash and ours, on this file system
     quillon::SettingsStore::Main().writeString("ZipFile", "Path", zips);
-    setenv("QUILLON_DRIVES", ("C=" + drive).c_str(), 1);
+    quillon::bench::SetDriveC(drive);
     quillon::LoadDriveTable();
     const std::string copy = drive + "/data";
 
@@ -547,18 +547,18 @@ int main(int argc, char** argv) {
         if (argc < 3) return 2;
         const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
         std::vector<std::string> what(argv + std::min(argc, 4), argv + argc);
-        return compare(argv[2], runs, what);
+        return compare(quillon::bench::AbsolutePath(argv[2]), runs, what);
     }
 
     if (strcmp(argv[1], "tree") == 0 && argc > 2) {
-        printf("tree_removal_s=%.3f\n", removeTree(argv[2]));
+        printf("tree_removal_s=%.3f\n", removeTree(quillon::bench::AbsolutePath(argv[2])));
         return 0;
     }
     if (strcmp(argv[1], "cache") == 0 && argc > 2) {
         QElapsedTimer started;
         started.start();
         const quillon::CacheClear clear =
-            quillon::CollectCacheFiles({argv[2]}, 0, quillon::Now());
+            quillon::CollectCacheFiles({quillon::bench::AbsolutePath(argv[2])}, 0, quillon::Now());
         const double collected = started.nsecsElapsed() / 1e9;
         const auto [all, action] = runRemovalWindow(
             clear.files, &quillon::TfrmReallyDelete::btDeleteAllClick, {}, &started);
@@ -566,7 +566,7 @@ int main(int argc, char** argv) {
                all, collected, action);
         return 0;
     }
-    const std::vector<std::string> paths = filesIn(argv[1]);
+    const std::vector<std::string> paths = filesIn(quillon::bench::AbsolutePath(argv[1]));
     const auto [all, action] =
         runRemovalWindow(paths, &quillon::TfrmReallyDelete::btDeleteAllClick);
     (void)action;

@@ -13,6 +13,72 @@
 #     reference-per: the reference's time over each contender's (quillon against peers)
 #   report REFERENCE   median time, median of the round ratios and the highest
 #                      memory (MEM_LABEL, "peak" unless set) of every contender
+#
+# Before the rounds a script calls
+#   bench_setup BUILD TARGET...   the packages the rounds run (bench/setup.sh
+#                                 --tools) and, when a program is missing, the
+#                                 build of BUILD (BENCH_SETUP=0 leaves both out)
+#   reference_tree NAME           prints the path of a reference tree in the
+#                                 data folder, made by gen_tree.py if missing
+#   ensure_display                DISPLAY as given, else an Xvfb of its own
+# Trees and work folders live in the data folder: QUILLON_BENCH_DATA, else
+# bench/data (ignored by git); the benchmark programs default to it as well.
+
+bench_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bench_data="${QUILLON_BENCH_DATA:-$bench_dir/data}"
+[[ "$bench_data" == /* ]] || bench_data="$PWD/$bench_data"
+
+bench_setup() {
+    local build="$1" t
+    shift
+    [ "${BENCH_SETUP:-1}" = 0 ] && return 0
+    "$bench_dir/setup.sh" --tools >&2
+    for t in "$@"; do
+        if [ ! -x "$build/bench/$t" ]; then
+            "$bench_dir/setup.sh" "$build" "$@" >&2
+            return
+        fi
+    done
+}
+
+# The trees of docs/benchmarks.md, by name.
+reference_tree() {
+    local name="$1" args
+    case "$name" in
+    tree1m) args=(--files 1000000 --seed 7 --no-hidden) ;;
+    tree1mh) args=(--files 1000000 --seed 7) ;;
+    tree200k) args=(--files 200000 --seed 7 --no-hidden) ;;
+    tree20k) args=(--files 20000 --seed 7 --no-hidden) ;;
+    *) echo "no reference tree called $name" >&2; return 1 ;;
+    esac
+    if [ -e "$bench_data/$name" ] && [ ! -f "$bench_data/$name.manifest.json" ]; then
+        # The manifest is written last: without it the tree is incomplete.
+        echo "$bench_data/$name has no manifest (an interrupted generation?): remove it" >&2
+        return 1
+    fi
+    if [ ! -e "$bench_data/$name" ]; then
+        echo "making $bench_data/$name: gen_tree.py ${args[*]}" >&2
+        mkdir -p "$bench_data"
+        "$bench_dir/gen_tree.py" "${args[@]}" --out "$bench_data/$name" >/dev/null
+    fi
+    echo "$bench_data/$name"
+}
+
+ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local number
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+    if [ ! -s "$number" ]; then
+        echo "Xvfb did not start" >&2; rm -f "$number"; return 1
+    fi
+    export DISPLAY=":$(head -1 "$number")"
+    rm -f "$number"
+    trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+    echo "DISPLAY=$DISPLAY (Xvfb)" >&2
+}
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s.%N; }

@@ -6,23 +6,29 @@
 # a11y_rounds.sh), in alternated rounds. Each contender gets a fresh copy of
 # the same template (cp -a, then sync, untimed); Quillon's time runs from the
 # collection through the window's protected-folder sorting to the end of the run.
-#   bench/smallfiles_rounds.sh WORK [BUILD_DIR]   ROUNDS=5 FILES=50000
-# WORK must not exist; it is made and removed. On a tmpfs (/dev/shm/...) the
-# times are the work per file alone; on a disk they include the disk's own.
-# Needs DISPLAY (Xvfb will do) for the screen-reader contender, a D-Bus
-# session launcher (dbus-run-session) and at-spi2-core, and a build with
-# -DQUILLON_BENCH=ON. OTHER=BUILD_DIR adds that build (an earlier one, say) as
-# the contenders "other" and "other_reader".
+#   bench/smallfiles_rounds.sh [WORK [BUILD_DIR]]   ROUNDS=5 FILES=50000
+# WORK (default: smallfiles in the data folder, QUILLON_BENCH_DATA or
+# bench/data) must not exist; it is made and removed. On a tmpfs
+# (/dev/shm/...) the times are the work per file alone; on a disk they include
+# the disk's own. The screen-reader contender runs on DISPLAY, else on an Xvfb
+# of the script's own, with a D-Bus session (dbus-run-session) and at-spi2-core;
+# those tools are installed and the missing programs built first (rounds_lib.sh
+# bench_setup; BUILD_DIR defaults to build-bench). OTHER=BUILD_DIR adds that
+# build (an earlier one, say) as the contenders "other" and "other_reader".
 set -euo pipefail
-work="${1:?work folder (must not exist)}"
-build="$(cd "${2:-$(dirname "$0")/../build-bench}" && pwd)"
+source "$(dirname "$0")/rounds_lib.sh"
+work="${1:-$bench_data/smallfiles}"
+build="${2:-$bench_dir/../build-bench}"
 [ -e "$work" ] && { echo "$work exists" >&2; exit 2; }
-: "${DISPLAY:?needs an X display}"
+bench_setup "$build" bench_removal a11y_listener
+build="$(cd "$build" && pwd)"
+mkdir -p "$(dirname "$work")"
+ensure_display
 export OTHER="${OTHER:+$(cd "$OTHER" && pwd)}"
 export WORK="$work" BUILD="$build" ROUNDS="${ROUNDS:-5}" FILES="${FILES:-50000}"
-export LIB="$(cd "$(dirname "$0")" && pwd)/rounds_lib.sh"
+export LIB="$bench_dir/rounds_lib.sh"
 export QT_QPA_PLATFORM=xcb
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
 set -euo pipefail
 source "$LIB"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &

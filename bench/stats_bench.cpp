@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const quillon::bench::HeadlessRun headless;
-    setenv("QUILLON_DRIVES", (std::string("C=") + argv[1]).c_str(), 1);
+    quillon::bench::SetDriveC(argv[1]);
     const bool escRun = argc > 3 && strcmp(argv[2], "esc") == 0;
     const int escAfterMs = escRun ? atoi(argv[3]) : 0;
 

@@ -6,12 +6,15 @@
 # round; the median of those ratios is what counts (the goal: at most 0.8x du).
 # At the end one more run prints the memory and the longest event-loop gap,
 # and one presses Esc a second into the run.
-#   bench/stats_rounds.sh TREE [BUILD_DIR]      ROUNDS=5
-# The build needs -DQUILLON_BENCH=ON (target bench_stats).
+#   bench/stats_rounds.sh [TREE [BUILD_DIR]]      ROUNDS=5
+# TREE defaults to the reference tree tree1m in the data folder (made by
+# gen_tree.py when missing), BUILD_DIR to build-bench; the tools the rounds
+# run are installed and missing programs built first (rounds_lib.sh bench_setup).
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
-tree="${1:?tree folder}"
-build="${2:-$(dirname "$0")/../build-bench}"
+build="${2:-$bench_dir/../build-bench}"
+bench_setup "$build" bench_stats
+tree="${1:-$(reference_tree tree1m)}"
 rounds="${ROUNDS:-5}"
 stats="$build/bench/bench_stats"
 

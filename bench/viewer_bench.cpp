@@ -4,8 +4,10 @@
 // text near the end, ExtractStrings on 1 GiB, and the peak memory above the
 // empty process.
 //
-//   bench_viewer [--keep]        data in /work/benchdata (QUILLON_BENCH_DATA overrides);
+//   bench_viewer [--keep]        data in the benchmark data folder (bench_data.h:
+//                                QUILLON_BENCH_DATA, else bench/data);
 //                                the generated files are deleted unless --keep
+#include "bench_data.h"
 #include "inspect/filelines.h"
 #include "inspect/fileviewer.h"
 #include "inspect/strings.h"
@@ -139,8 +141,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const long baseKb = statusKb("VmRSS:");
 
-    const char* dataEnv = std::getenv("QUILLON_BENCH_DATA");
-    const std::string folder = dataEnv ? dataEnv : "/work/benchdata";
+    const std::string folder = BenchDataFolder();
     quillon::MakeFolders(folder);
     const std::string textPath = folder + "/viewer4g.txt";
     const std::string binPath = folder + "/strings1g.bin";
