@@ -674,6 +674,8 @@ protected:
         layout->addWidget(before);
         layout->addWidget(&grid);
         layout->addWidget(after);
+        QWidget::setTabOrder(before, &grid);
+        QWidget::setTabOrder(&grid, after);
         listEntries({{"/a", "x", 3}, {"/a", "y", 1}, {"/a", "z", 2}});
         window.resize(700, 400);
         window.show();
