@@ -52,6 +52,7 @@ TfrmCache::TfrmCache(QWidget* parent) : QDialog(parent) {
 
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
+    ListBox1->setAccessibleName("Internet Browser Cache Folders");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     btAdd = MakeButton("btAdd", "&Add a folder", nullptr, this);
@@ -65,6 +66,7 @@ TfrmCache::TfrmCache(QWidget* parent) : QDialog(parent) {
     lbDays1->setObjectName("lbDays1");
     nDays = new QDoubleSpinBox(this);
     nDays->setObjectName("nDays");
+    nDays->setAccessibleName("Clear all files that have not been accessed in days");
     // A whole number of up to ten digits.
     nDays->setDecimals(0);
     nDays->setRange(0, 9999999999.0);

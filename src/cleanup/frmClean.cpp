@@ -71,6 +71,7 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     lbPick->setObjectName("lbPick");
     PickList1 = new QListWidget;
     PickList1->setObjectName("PickList1");
+    PickList1->setAccessibleName("Temporary file types to search and clean");
     // A click picks or drops one pattern and leaves the others as they are.
     PickList1->setSelectionMode(QAbstractItemView::MultiSelection);
     PickList1->setToolTip("Right click to select/deselect all");
@@ -79,6 +80,7 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
 
     pckDrive = new QListWidget;
     pckDrive->setObjectName("pckDrive");
+    pckDrive->setAccessibleName("Drives");
     pckDrive->setFixedWidth(190);
 
     btScan = MakeButton("btScan", "&Start", nullptr);
@@ -124,6 +126,7 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
 
     grid = new ResultGrid(this);
     grid->setObjectName("grid");
+    grid->setAccessibleName("Found files");
     grid->setStore(&store_);
     grid->setSortDirections(&QuickCleanSortDirections());
     grid->mnuOpen->setText("Run");

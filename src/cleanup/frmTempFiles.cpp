@@ -28,6 +28,7 @@ TfrmTempFiles::TfrmTempFiles(QWidget* parent) : QDialog(parent) {
 
     PickList1 = new QListWidget(this);
     PickList1->setObjectName("PickList1");
+    PickList1->setAccessibleName("Temporary File Extensions");
     PickList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PickList1->setToolTip("List of temporary file extensions and types");
     PickList1->setUniformItemSizes(true);

@@ -12,6 +12,7 @@
 #include "shell/handlers.h"
 #include "shell/printing.h"
 #include "shell/routines.h"
+#include "shell/widgets.h"
 #include <QClipboard>
 #include <QFrame>
 #include <QGridLayout>
@@ -42,6 +43,7 @@ const char* const kTitles[kColumns] = {"Size",          "% Used",           "# F
                                        "# Sub-folders", "Latest File Access", "Name"};
 // Design widths at 96 dpi; Name takes the rest.
 constexpr int kWidths[kColumns - 1] = {80, 40, 40, 70, 90};
+constexpr int kAccessColumn = 4;
 // The column a sort item sorts by, and back.
 constexpr int kColumnOf[kFolderSortItems] = {0, 2, 3, 4, 5};
 
@@ -149,6 +151,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
 
     pckDrive = new QListWidget;
     pckDrive->setObjectName("pckDrive");
+    pckDrive->setAccessibleName("Drives");
     pckDrive->setFixedWidth(190);
     // A few drives show at once; more scroll. The grid keeps the height.
     pckDrive->setMaximumHeight(6 * pckDrive->fontMetrics().height() + 8);
@@ -188,6 +191,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
 
     grid = new QTableView(this);
     grid->setObjectName("grid");
+    grid->setAccessibleName("Folders");
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -203,7 +207,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     // Titles show the direction of the last sort.
     grid->horizontalHeader()->setSortIndicatorShown(true);
     grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->setTabKeyNavigation(false);
 
     pnlScan = MakeStatusPanel(this, "pnlScan");
 
@@ -256,9 +260,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     connect(mnuClipboard, &QAction::triggered, this, [this] { mnuClipboardClick(); });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { GuardedCall([&] { titleClicked(column); }); });
-    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!searching_) PopupMenu1->exec(grid->viewport()->mapToGlobal(at));
-    });
+    SetContextMenu(grid, PopupMenu1, [this] { return !searching_; });
     guardListKeys(grid);
     grid->viewport()->installEventFilter(this);
 
@@ -305,15 +307,17 @@ void TfrmDirHog::checkSortItem(int item) {
 
 void TfrmDirHog::applyColumnWidths(int clientWidth) {
     // As the other grids: design widths scaled to the screen and the font, and
-    // never narrower than the title or the widest number the list holds.
+    // never narrower than the title, the widest number the list holds or any
+    // date.
     const QFontMetrics metrics = grid->fontMetrics();
     const double scale = std::max(logicalDpiX() / 96.0, metrics.averageCharWidth() / 5.5);
     const auto scaled = [scale](int pixels) { return static_cast<int>(pixels * scale + 0.5); };
-    const int padding = 2 * grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 8;
     int others = 0;
     for (int c = 0; c < kColumns - 1; ++c) {
+        const QString widest = c == kAccessColumn ? WidestShortDate(metrics)
+                                                  : WithWidestDigits(widest_[static_cast<size_t>(c)], metrics);
         const int width = std::max({scaled(kWidths[c]), grid->horizontalHeader()->sectionSizeHint(c),
-                                    metrics.horizontalAdvance(widest_[static_cast<size_t>(c)]) + padding});
+                                    CellWidthFor(*grid, widest)});
         grid->setColumnWidth(c, width);
         others += width;
     }
@@ -412,8 +416,7 @@ void TfrmDirHog::scan(FolderHogMode mode) {
         maxSubfolders = std::max(maxSubfolders, row.totals.subfolders);
     }
     widest_ = {FormatThousands(std::max<int64_t>(maxBytes, 99'999'999)), "100.00",
-               QString::number(maxFiles), QString::number(maxSubfolders),
-               SafeDateText(EncodeDateTime(2028, 12, 28))};
+               QString::number(maxFiles), QString::number(maxSubfolders), QString()};
     const auto count = static_cast<int64_t>(listed.size());
     model_->setRows(std::move(listed));
     applyColumnWidths(grid->viewport()->width());

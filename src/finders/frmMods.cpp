@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,17 +94,21 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
     whatButtons_->button(0)->setChecked(true);
     whenButtons_->button(1)->setChecked(true);
     dtStart = makeDateEdit("dtStart");
+    dtStart->setAccessibleName("Date");
     lblAnd = new QLabel("and");
     lblAnd->setObjectName("lblAnd");
     dtEnd = makeDateEdit("dtEnd");
+    dtEnd->setAccessibleName("And date");
 
     Label1 = new QLabel("Wildcard match");
     Label1->setObjectName("Label1");
     cbWildCard = new QComboBox;
     cbWildCard->setObjectName("cbWildCard");
+    cbWildCard->setAccessibleName("Wildcard match");
     cbWildCard->setEditable(true);
     cbWildCard->setMaxVisibleItems(14);
     cbWildCard->setInsertPolicy(QComboBox::NoInsert);
+    cbWildCard->lineEdit()->setAccessibleName("Wildcard match");
     cbWildCard->setMinimumWidth(120);
     cbWildCard->setToolTip("Wildcard pattern for matching file types");
     lblWild = new QLabel("All files");
@@ -111,6 +116,7 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
 
     pckDrive = new QListWidget;
     pckDrive->setObjectName("pckDrive");
+    pckDrive->setAccessibleName("Drives");
     pckDrive->setFixedWidth(190);
     // A few drives show at once; more scroll. The grid keeps the height.
     pckDrive->setMaximumHeight(6 * pckDrive->fontMetrics().height() + 8);
@@ -173,6 +179,7 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
 
     grid = new ResultGrid(this);
     grid->setObjectName("grid");
+    grid->setAccessibleName("Found files");
     grid->setStore(&store_);
     grid->setColumns({{"Filename", ColumnKind::Name, 110},
                       {"Accessed", ColumnKind::AccessDate, 68},

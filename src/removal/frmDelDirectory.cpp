@@ -114,6 +114,7 @@ TfrmDelDirectory::TfrmDelDirectory(QWidget* parent) : QDialog(parent) {
     pnlName = makePanel(this, "pnlName");
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName("Gauge1");
+    Gauge1->setAccessibleName("Progress");
     Gauge1->setRange(0, 100);
     Gauge1->setMaximumWidth(120);
     Gauge1->hide();

@@ -235,7 +235,9 @@ TfrmReallyDelete::TfrmReallyDelete(QWidget* parent) : QDialog(parent) {
     lblName = new QLabel(pnlProgress);
     lblName->setObjectName("lblName");
     bar = makeBar(pnlProgress, "bar");
+    bar->setAccessibleName("Progress");
     Gauge1 = makeBar(pnlProgress, "Gauge1");
+    Gauge1->setAccessibleName("Archive progress");
     auto* progressLayout = new QVBoxLayout(pnlProgress);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->addWidget(lblName);

@@ -151,6 +151,7 @@ TfrmUnZipIt::TfrmUnZipIt(std::string zipFolder, QWidget* parent)
 
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName("Gauge1");
+    Gauge1->setAccessibleName("Progress");
     Gauge1->setRange(0, 100);
     Gauge1->hide();
 

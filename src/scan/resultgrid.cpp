@@ -10,6 +10,7 @@
 #include "shell/handlers.h"
 #include "shell/printing.h"
 #include "shell/routines.h"
+#include "shell/widgets.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -244,6 +245,8 @@ ResultGrid::ResultGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // Arrows move inside the grid; Tab goes on to the next control.
+    setTabKeyNavigation(false);
     setToolTip(kGridHint);
     viewport()->setToolTip(kGridHint);
 
@@ -742,22 +745,21 @@ int ResultGrid::contentWidth(int column) const {
     title.fontMetrics = horizontalHeader()->fontMetrics();
     int width = style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(),
                                           horizontalHeader()).width();
-    // A typical cell: the widest date and time of the locale, a size of
-    // 999,999,999,999 bytes.
-    QString sample;
-    const DateTime late = EncodeDateTime(2026, 12, 28, 22, 58, 58);
+    // The widest cell the column can show: a date of the longest month and
+    // weekday names, a time of every hour, a size of 999,999,999,999 bytes.
+    const QFontMetrics metrics = fontMetrics();
+    QString widest;
     switch (c.kind) {
-    case ColumnKind::Size: sample = FormatThousands(999'999'999'999); break;
+    case ColumnKind::Size: widest = WithWidestDigits(FormatThousands(999'999'999'999), metrics); break;
     case ColumnKind::ModifiedDate:
     case ColumnKind::AccessDate:
-    case ColumnKind::CreatedDate: sample = dateText(late); break;
-    case ColumnKind::ModifiedTime: sample = timeText(late); break;
+    case ColumnKind::CreatedDate: widest = WidestShortDate(metrics); break;
+    case ColumnKind::ModifiedTime: widest = WidestLongTime(metrics); break;
     default: break;
     }
-    int cell = fontMetrics().horizontalAdvance(sample);
+    int cell = CellWidthFor(*this, widest);
     if (column == model_->markColumn()) cell += ResultModel::markPicture().width() + 4;
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return std::max(width, cell + 2 * margin + 2);
+    return std::max(width, cell);
 }
 
 void ResultGrid::applyColumnWidths(int clientWidth) {
@@ -862,7 +864,7 @@ bool ResultGrid::viewportEvent(QEvent* event) {
 }
 
 void ResultGrid::contextMenuEvent(QContextMenuEvent* event) {
-    menu_->exec(event->globalPos());
+    menu_->exec(ContextMenuPlace(*this, *event));
     event->accept();
 }
 

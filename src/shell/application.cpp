@@ -5,6 +5,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmStandBy.h"
 #include "shell/settings.h"
+#include "shell/widgets.h"
 #include <QProxyStyle>
 #include <QToolTip>
 #include <unistd.h>
@@ -33,6 +34,7 @@ QuillonApplication::QuillonApplication(int& argc, char** argv) : QApplication(ar
 
 bool QuillonApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        if (OpenContextMenuFromKeys(receiver, *event)) return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));

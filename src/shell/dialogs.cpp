@@ -2,10 +2,13 @@
 #include "platform/paths.h"
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace quillon {
 
@@ -49,19 +52,17 @@ QString titleFor(MessageKind kind) {
 class QtDialogs : public DialogBackend {
 public:
     void message(MessageKind kind, const QString& text) override {
-        QMessageBox box(toIcon(kind), titleFor(kind), text, QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
+        MakeMessageBox(kind, text, {DialogButton::Ok}, DialogButton::Ok,
+                       QApplication::activeWindow())
+            ->exec();
     }
 
     DialogButton question(MessageKind kind, const QString& text,
                           const std::vector<DialogButton>& buttons,
                           DialogButton defaultButton) override {
-        QMessageBox box(toIcon(kind), titleFor(kind), text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        for (DialogButton b : buttons) box.addButton(toStandard(b));
-        box.setDefaultButton(toStandard(defaultButton));
-        const int pressed = box.exec();
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(kind, text, buttons, defaultButton, QApplication::activeWindow());
+        const int pressed = box->exec();
         for (DialogButton b : buttons)
             if (pressed == toStandard(b)) return b;
         return buttons.empty() ? DialogButton::Cancel : buttons.back();
@@ -107,6 +108,32 @@ public:
 DialogBackend* g_backend = nullptr;
 
 } // namespace
+
+int TitleBarWidth(const QString& title, const QFont& font) {
+    // Title bars draw their text in a bold face, beside the window's icon and
+    // its three buttons, each a square about the height of a line.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int square = metrics.height() + 8;
+    return metrics.horizontalAdvance(title) + 4 * square + 2 * metrics.height();
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text,
+                                            const std::vector<DialogButton>& buttons,
+                                            DialogButton defaultButton, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(toIcon(kind), titleFor(kind), text,
+                                             QMessageBox::NoButton, parent);
+    for (DialogButton b : buttons) box->addButton(toStandard(b));
+    box->setDefaultButton(toStandard(defaultButton));
+    // A short text would make a box too narrow for its own title: a row of
+    // the title bar's width below everything keeps it whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(box->windowTitle(), box->font()), 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 DialogBackend& StandardDialogs() {
     static QtDialogs standard;

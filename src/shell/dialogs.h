@@ -2,10 +2,13 @@
 // Every message box, question and chooser goes through one replaceable backend,
 // so a test can script the answers and check every text shown.
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace quillon {
@@ -56,5 +59,15 @@ bool ConfirmYesNo(const QString& text, DialogButton defaultButton = DialogButton
 bool ConfirmOkCancel(const QString& text, DialogButton defaultButton = DialogButton::Ok);
 
 QString ButtonText(DialogButton button);
+
+// The standard backend's box, built but not shown: its icon, title ("Error",
+// "Warning", "Information", "Confirm"), text and buttons, never narrower than
+// its title bar needs.
+std::unique_ptr<QMessageBox> MakeMessageBox(MessageKind kind, const QString& text,
+                                            const std::vector<DialogButton>& buttons,
+                                            DialogButton defaultButton, QWidget* parent);
+// How wide a window must be for a title bar to show `title` whole in a bold
+// face of `font`, with the window's icon and three buttons.
+int TitleBarWidth(const QString& title, const QFont& font);
 
 } // namespace quillon

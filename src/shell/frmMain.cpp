@@ -10,6 +10,7 @@
 #include "shell/protected.h"
 #include "shell/settings.h"
 #include "shell/placements.h"
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,6 +28,15 @@ namespace quillon {
 namespace {
 TfrmMain* g_main = nullptr;
 constexpr int kShadowDepth = 3;
+
+// The launcher is a plain widget, which a screen reader would tell as a
+// filler; it is the program's main window and says so, named by its title.
+QAccessibleInterface* launcherAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(TfrmMain::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
 } // namespace
 
 TfrmMain* frmMain() { return g_main; }
@@ -61,6 +71,8 @@ QPushButton* TfrmMain::addToolButton(const char* name, const char* caption, cons
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
     g_main = this;
+    static const bool accessibleAsWindow = (QAccessible::installFactory(launcherAccessible), true);
+    (void)accessibleAsWindow;
     setObjectName("frmMain");
     setWindowTitle("Quillon Version 2.9");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -54,6 +55,7 @@ TfrmNoDelete::TfrmNoDelete(QWidget* parent) : QDialog(parent) {
     edFilter->setPlaceholderText("Filter");
     edFilter->setAccessibleName("Filter the folders");
     edFilter->setClearButtonEnabled(true);
+    for (QToolButton* clear : edFilter->findChildren<QToolButton*>()) clear->setAccessibleName("Clear the filter");
     connect(edFilter, &QLineEdit::textChanged, this, [this] { applyFilter(); });
 
     lbExplain = new QLabel(

@@ -33,9 +33,11 @@ TfrmSelectExtension::TfrmSelectExtension(QWidget* parent) : QDialog(parent) {
     lbPrompt->setWordWrap(true);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
+    Edit1->setAccessibleName("New file extension");
     Edit1->setMaxLength(6);
     lBox = new QListWidget(this);
     lBox->setObjectName("lBox");
+    lBox->setAccessibleName("File extensions");
     lBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lBox->setToolTip("Double click to select, Ctrl-click to select more than one");
     lBox->setUniformItemSizes(true);

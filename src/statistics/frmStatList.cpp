@@ -37,6 +37,7 @@ TfrmStatList::TfrmStatList(StatListSection listSection, QWidget* parent)
     lblCount->setObjectName("lblCount");
     PickList1 = new QListWidget(this);
     PickList1->setObjectName("PickList1");
+    PickList1->setAccessibleName("File Types");
     PickList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PickList1->setUniformItemSizes(true);
     btAdd = makeButton("btAdd", "&Add", "Add a file extension to this list", this);

@@ -70,6 +70,7 @@ TfrmWhichDrive::TfrmWhichDrive(QWidget* parent) : QDialog(parent) {
     Panel1->setObjectName("Panel1");
     lbDrives = makeHeading("lbDrives", "Which drives?", Panel1);
     pckDrive = makePickList("pckDrive", Panel1);
+    pckDrive->setAccessibleName("Which drives?");
     btNext1 = MakeButton("btNext1", "&Next >>", nullptr, Panel1);
     btCancel1 = MakeButton("btCancel1", "Cancel", nullptr, Panel1);
     auto* row1 = new QHBoxLayout;
@@ -118,6 +119,7 @@ TfrmWhichDrive::TfrmWhichDrive(QWidget* parent) : QDialog(parent) {
     lblOf = new QLabel(Panel3);
     lblOf->setObjectName("lblOf");
     PickList1 = makePickList("PickList1", Panel3);
+    PickList1->setAccessibleName("File types");
     btEdit = MakeButton("btEdit", "&Add/Delete", nullptr, Panel3);
     btEdit->setToolTip("Add, delete file types");
     btPrior3 = MakeButton("btPrior3", "<< &Previous", nullptr, Panel3);

@@ -109,6 +109,7 @@ OverhangPage::OverhangPage(const StatTallies& tallies, QWidget* parent)
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
+    Memo1->setAccessibleName("Cluster overhang notes");
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);

@@ -13,9 +13,10 @@
 namespace quillon {
 
 namespace {
-QLineEdit* Figure(const char* name, QWidget* parent) {
+QLineEdit* Figure(const char* name, const QString& what, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    edit->setAccessibleName(what);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus); // not a tab stop
     edit->setAlignment(Qt::AlignRight);
@@ -27,13 +28,13 @@ QLineEdit* Figure(const char* name, QWidget* parent) {
 SavingsPage::SavingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("pgDeleted");
     lbHeading = MakeHeading("lbSavingsTitle", "Files processed by Quillon", this);
-    edNdelete = Figure("edNdelete", this);
-    edSzDelete = Figure("edSzDelete", this);
-    edNWaste = Figure("edNWaste", this);
-    edSzWaste = Figure("edSzWaste", this);
+    edNdelete = Figure("edNdelete", "Deleted files, number", this);
+    edSzDelete = Figure("edSzDelete", "Deleted files, bytes", this);
+    edNWaste = Figure("edNWaste", "Files sent to the trash, number", this);
+    edSzWaste = Figure("edSzWaste", "Files sent to the trash, bytes", this);
     lblSince1 = MakeLabel("lblSince1", QString(), this);
-    edNZip = Figure("edNZip", this);
-    edSzZip = Figure("edSzZip", this);
+    edNZip = Figure("edNZip", "Zipped files, number", this);
+    edSzZip = Figure("edSzZip", "Zipped files, bytes", this);
     lblZipSince = MakeLabel("lblZipSince", QString(), this);
     Button1 = new QPushButton("Reset these numbers", this);
     Button1->setObjectName("Button1");

@@ -51,6 +51,7 @@ SpacePage::SpacePage(QWidget* parent) : QWidget(parent) {
     pnlDrives->setFrameShadow(QFrame::Sunken);
     pckStatDrive = new QListWidget(pnlDrives);
     pckStatDrive->setObjectName("pckStatDrive");
+    pckStatDrive->setAccessibleName("Drives");
     pckStatDrive->setSelectionMode(QAbstractItemView::MultiSelection);
     pckStatDrive->setToolTip("Right click to select/deselect all");
     AddSelectMenu(pckStatDrive);

@@ -2,6 +2,7 @@
 #include "scan/resultgrid.h"
 #include "shell/handlers.h"
 #include "shell/routines.h"
+#include "shell/widgets.h"
 #include "statistics/charts.h"
 #include "statistics/widgets.h"
 #include <QAction>
@@ -51,12 +52,13 @@ TypesPage::TypesPage(QWidget* parent) : QWidget(parent) {
 
     gridTypes = new QTableWidget(1, 5, this);
     gridTypes->setObjectName("gridTypes");
+    gridTypes->setAccessibleName("File types listing");
     gridTypes->verticalHeader()->hide();
     gridTypes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridTypes->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridTypes->setSelectionMode(QAbstractItemView::SingleSelection);
     gridTypes->setWordWrap(false);
-    gridTypes->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridTypes->setTabKeyNavigation(false);
     for (int c = 0; c < 5; ++c) gridTypes->setColumnWidth(c, kWidths[static_cast<size_t>(c)]);
     gridTypes->horizontalHeader()->setStretchLastSection(true);
 
@@ -107,9 +109,7 @@ TypesPage::TypesPage(QWidget* parent) : QWidget(parent) {
     btSort->setObjectName("btSort");
     btSort->setMenu(PopupMenu1);
     btSort->hide();
-    connect(gridTypes, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PopupMenu1->popup(gridTypes->viewport()->mapToGlobal(at));
-    });
+    SetContextMenu(gridTypes, PopupMenu1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(rgTypes);

@@ -1,6 +1,7 @@
 #include "statistics/widgets.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
+#include "shell/widgets.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -49,11 +50,13 @@ QTableWidget* MakeListingGrid(const char* name, const QStringList& titles,
                               const std::vector<int>& widths, int rows, QWidget* parent) {
     auto* grid = new QTableWidget(rows, static_cast<int>(titles.size()), parent);
     grid->setObjectName(name);
+    grid->setAccessibleName(titles.isEmpty() ? QString("Listing") : titles.front() + " listing");
     grid->setHorizontalHeaderLabels(titles);
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    grid->setTabKeyNavigation(false);
     grid->setShowGrid(false);
     grid->setWordWrap(false);
     // Lines between the rows only, on the window's own background.
@@ -81,6 +84,10 @@ void SetListingCell(QTableWidget* grid, int row, int column, const QString& text
         grid->setItem(row, column, item);
     }
     item->setText(text);
+    // A figure shows whole: its column grows to it.
+    const int needed = CellWidthFor(*grid, text);
+    if (column + 1 < grid->columnCount() && grid->columnWidth(column) < needed)
+        grid->setColumnWidth(column, needed);
 }
 
 } // namespace quillon

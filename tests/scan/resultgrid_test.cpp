@@ -12,6 +12,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -603,6 +608,120 @@ TEST_F(GridTest, ColumnsFitTitleAndTypicalCellTheLastTakesWhatIsLeft) {
     EXPECT_EQ(grid.columnWidth(6), 1500 - othersNow - static_cast<int>(25 * scale + 0.5));
     grid.setColumns(duplicateColumns(), 0);
     EXPECT_NE(grid.columnWidth(3), 300) << "new columns start from their design again";
+}
+
+// The locale the program starts with when none is set writes "28 May 2026":
+// month names differ in width, and a date column must fit the widest.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+TEST_F(GridTest, DateTimeAndSizeCellsShowWholeInAnyFontAndLocale) {
+    const QFont standard = grid.font();
+    QFont big = standard;
+    big.setPointSizeF(standard.pointSizeF() * 2);
+    const std::vector<int> fitted = {1, 2, 3, 4}; // size, modified, time, access
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        const DefaultLocale using_(locale);
+        grid.ClearGrid();
+        std::vector<Entry> entries;
+        for (int month = 1; month <= 12; ++month)
+            entries.push_back({"/a", "f" + std::to_string(month), 999'999'999'999,
+                               EncodeDateTime(2026, month, 28, 22, 58, 58),
+                               EncodeDateTime(2026, month, 30 - (month == 2) * 2, 11, 8, 8)});
+        listEntries(entries);
+        for (const QFont& font : {standard, big}) {
+            grid.setFont(font);
+            grid.applyColumnWidths(1200);
+            const std::string where = locale.name().toStdString() + " " + font.toString().toStdString();
+            QStyleOptionViewItem option;
+            option.initFrom(&grid);
+            option.font = font;
+            option.fontMetrics = QFontMetrics(font);
+            for (int c : fitted)
+                for (int row = 0; row < grid.model()->rowCount(); ++row) {
+                    const QModelIndex index = grid.model()->index(row, c);
+                    const QString text = index.data().toString();
+                    // The cell's margins as the style draws them, and the grid line.
+                    const int needed = grid.itemDelegateForIndex(index)->sizeHint(option, index).width() + 1;
+                    EXPECT_GE(grid.columnWidth(c), needed) << where << " column " << c << " " << text.toStdString();
+                    EXPECT_GE(grid.columnWidth(c), option.fontMetrics.horizontalAdvance(text) + 4)
+                        << where << " column " << c << " " << text.toStdString();
+                }
+        }
+        grid.setFont(standard);
+    }
+    {
+        const DefaultLocale using_(QLocale::c());
+        EXPECT_EQ(column(1).at(4), "28 May 2026") << "the date the column must fit";
+    }
+}
+
+// --- keyboard --------------------------------------------------------------
+
+// The grid between two other controls of a window, with rows.
+class GridKeyboardTest : public GridTest {
+protected:
+    GridKeyboardTest() {
+        auto* layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        after = new QPushButton("After", &window);
+        layout->addWidget(before);
+        layout->addWidget(&grid);
+        layout->addWidget(after);
+        QWidget::setTabOrder(before, &grid);
+        QWidget::setTabOrder(&grid, after);
+        listEntries({{"/a", "x", 3}, {"/a", "y", 1}, {"/a", "z", 2}});
+        window.resize(700, 400);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid.setFocus();
+        grid.selectRow(1);
+    }
+    ~GridKeyboardTest() override { grid.setParent(nullptr); }
+
+    QWidget window;
+    QLineEdit* before;
+    QPushButton* after;
+};
+
+TEST_F(GridKeyboardTest, TabLeavesTheGridAndArrowsMoveInside) {
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.selectedRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+}
+
+TEST_F(GridKeyboardTest, ShiftF10OpensTheOptionsMenuAtTheCurrentRow) {
+    QRect menu;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        opened = popup == grid.optionsMenu();
+        if (popup) {
+            menu = popup->geometry();
+            popup->close();
+        }
+    });
+    QTest::keyClick(&grid, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(opened);
+    // The menu starts in the middle of the current row's first cell (above it
+    // when the screen has no room below).
+    const QPoint cell =
+        grid.viewport()->mapToGlobal(grid.visualRect(grid.model()->index(1, 0)).center());
+    EXPECT_EQ(menu.left(), cell.x());
+    EXPECT_TRUE(menu.top() <= cell.y() && cell.y() <= menu.bottom() + 1)
+        << menu.top() << ".." << menu.bottom() << " does not reach " << cell.y();
 }
 
 TEST_F(GridTest, ANameColumnTakesTwoSharesOfWhatIsLeft) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -433,6 +434,48 @@ TEST_F(NoDeleteTest, SettingsThatCannotBeWrittenAreReported) {
     click(window.btBuild);
     EXPECT_EQ(window.ListBox1->count(), 3);
     EXPECT_TRUE(window.btClose->isEnabled());
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+// The real backend's boxes: a short text must not make a box narrower than
+// its own title bar (the title in bold beside the window's buttons).
+TEST(MessageBoxTest, ABoxIsWideEnoughForItsTitle) {
+    struct Case {
+        MessageKind kind;
+        QString text;
+        std::vector<DialogButton> buttons;
+    };
+    const Case cases[] = {
+        {MessageKind::Info, "No files found.", {DialogButton::Ok}},
+        {MessageKind::Error, "x", {DialogButton::Ok}},
+        {MessageKind::Question, "Go?", {DialogButton::Yes, DialogButton::No}},
+    };
+    const QFont standard = QApplication::font();
+    const ScopeExit restore([&] { QApplication::setFont(standard); });
+    QFont big = standard;
+    big.setPointSizeF(big.pointSizeF() * 2);
+    for (const QFont& font : {standard, big}) {
+        QApplication::setFont(font);
+        for (const Case& c : cases) {
+            const std::unique_ptr<QMessageBox> box =
+                MakeMessageBox(c.kind, c.text, c.buttons, c.buttons.front(), nullptr);
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            QFont bold = font;
+            bold.setBold(true);
+            const QFontMetrics title(bold);
+            // The title and three title-bar buttons of a line's height each.
+            EXPECT_GE(box->width(), title.horizontalAdvance(box->windowTitle()) + 3 * title.height())
+                << box->windowTitle().toStdString() << " " << font.toString().toStdString();
+            EXPECT_EQ(box->text(), c.text);
+            box->hide();
+        }
+    }
 }
 
 } // namespace

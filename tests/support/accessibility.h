@@ -2,6 +2,7 @@
 // Walks a window's accessibility tree (what a screen reader sees) and lists
 // every control a user can operate or read that has no accessible name.
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleInterface>
 #include <QStringList>
 #include <QTest>
@@ -13,6 +14,8 @@
 
 namespace quillon::test {
 
+// Every control a user can operate (or a list they read) needs a name. Hidden
+// controls count too: an Abort button or a wizard's later step shows later.
 inline QStringList NamelessControls(QWidget* window) {
     QStringList nameless;
     const auto needsName = [](QAccessible::Role role) {
@@ -29,6 +32,7 @@ inline QStringList NamelessControls(QWidget* window) {
         case QAccessible::ButtonMenu:
         case QAccessible::ButtonDropDown:
         case QAccessible::PageTab:
+        case QAccessible::PageTabList:
         case QAccessible::Slider:
         case QAccessible::ProgressBar:
             return true;
@@ -38,7 +42,6 @@ inline QStringList NamelessControls(QWidget* window) {
     };
     const std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
         if (!node || !node->isValid() || depth > 40) return;
-        if (node->state().invisible) return;
         if (needsName(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
             QObject* object = node->object();
             nameless << QString("%1 (%2, role %3)")
@@ -50,22 +53,50 @@ inline QStringList NamelessControls(QWidget* window) {
         if (node->role() == QAccessible::Table || node->role() == QAccessible::List ||
             node->role() == QAccessible::Tree)
             return;
-        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), depth + 1);
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            // A combo box's drop-down list is read as part of its box.
+            if (node->role() == QAccessible::ComboBox && child && child->role() == QAccessible::List)
+                continue;
+            walk(child, depth + 1);
+        }
     };
     walk(QAccessible::queryAccessibleInterface(window), 0);
     return nameless;
 }
 
-// Shows each window in turn and fails the test for each nameless control.
-inline void ExpectEveryControlNamed(
-    const std::vector<std::function<std::unique_ptr<QWidget>()>>& windows) {
-    for (const auto& make : windows) {
-        std::unique_ptr<QWidget> window = make();
+// A window a screen reader can tell as one: a window or a dialog, named by
+// its title. Empty when it is.
+inline QString WindowRoleProblem(QWidget* window) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+    if (!face) return "no accessible interface";
+    const QAccessible::Role role = face->role();
+    if (role != QAccessible::Window && role != QAccessible::Dialog)
+        return QString("role %1, not a window or a dialog").arg(role);
+    return {};
+}
+
+// One window the program can open, made as its tool makes it.
+struct WindowOpener {
+    const char* what;
+    std::function<std::unique_ptr<QWidget>()> open;
+};
+
+// Shows each window in turn and fails for a window that is no window to a
+// screen reader and for each nameless control, naming both.
+inline void ExpectEveryControlNamed(const std::vector<WindowOpener>& windows) {
+    for (const WindowOpener& opener : windows) {
+        std::unique_ptr<QWidget> window = opener.open();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << opener.what;
+        const QString problem = WindowRoleProblem(window.get());
+        EXPECT_TRUE(problem.isEmpty()) << opener.what << ": " << problem.toStdString();
         const QStringList nameless = NamelessControls(window.get());
-        EXPECT_TRUE(nameless.isEmpty()) << window->metaObject()->className() << ": "
-                                        << nameless.join("; ").toStdString();
+        EXPECT_TRUE(nameless.isEmpty()) << opener.what << ": " << nameless.join("; ").toStdString();
+        // Arrows move inside a list; Tab goes on to the next control.
+        for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+            EXPECT_FALSE(view->tabKeyNavigation())
+                << opener.what << ": Tab stays inside " << view->objectName().toStdString();
         window->hide();
     }
 }
