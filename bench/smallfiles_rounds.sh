@@ -15,6 +15,8 @@
 # those tools are installed and the missing programs built first (rounds_lib.sh
 # bench_setup; BUILD_DIR defaults to build-bench). OTHER=BUILD_DIR adds that
 # build (an earlier one, say) as the contenders "other" and "other_reader".
+# MEASURE=action times only the removal run itself, from "Delete all" to its
+# closing message (the engine's deletion), instead of the whole clear.
 set -euo pipefail
 source "$(dirname "$0")/rounds_lib.sh"
 work="${1:-$bench_data/smallfiles}"
@@ -25,6 +27,8 @@ build="$(cd "$build" && pwd)"
 mkdir -p "$(dirname "$work")"
 ensure_display
 export OTHER="${OTHER:+$(cd "$OTHER" && pwd)}"
+case "${MEASURE:=cache_clear}" in cache_clear|action) ;; *) echo "MEASURE is cache_clear or action" >&2; exit 2 ;; esac
+export MEASURE
 export WORK="$work" BUILD="$build" ROUNDS="${ROUNDS:-5}" FILES="${FILES:-50000}"
 export LIB="$bench_dir/rounds_lib.sh"
 export QT_QPA_PLATFORM=xcb
@@ -45,7 +49,7 @@ for i in range(n):
         f.write(b"c" * ((i * 7919) % 4097))
 PY
 fresh() { rm -rf "$WORK/run"; cp -a "$WORK/template" "$WORK/run"; sync; }
-quillon() { "${1:-$BUILD}/bench/bench_removal" cache "$WORK/run" 2>/dev/null | sed -nE "s/.*cache_clear_s=([0-9.]+).*/\1/p"; }
+quillon() { "${1:-$BUILD}/bench/bench_removal" cache "$WORK/run" 2>/dev/null | sed -nE "s/.*${MEASURE}_s=([0-9.]+).*/\1/p"; }
 names=(rm quillon reader)
 [ -n "$OTHER" ] && names+=(other other_reader)
 run() { # temperature name -> seconds
