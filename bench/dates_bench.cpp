@@ -125,10 +125,11 @@ int main(int argc, char** argv) {
                   child<QLabel>(finder, "pnlScan")->text());
         const char* names[quillon::kSortItems] = {"size", "modified", "access", "name",
                                                   "type", "created",  "folder"};
-        for (int item = 0; item < quillon::kSortItems; ++item) {
+        for (const quillon::SortItem sortItem : quillon::kAllSortItems) {
+            const auto item = static_cast<size_t>(sortItem);
             QElapsedTimer timer;
             timer.start();
-            finder.resultGrid()->sortBy(static_cast<quillon::SortItem>(item));
+            finder.resultGrid()->sortBy(sortItem);
             printf("sort_%s_s=%.3f\n", names[item], timer.nsecsElapsed() / 1e9);
         }
     } else if (mode == "all" || mode == "main") {
@@ -155,11 +156,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         run.print(mode.c_str(), hogs.model()->rowCount(), child<QLabel>(hogs, "pnlScan")->text());
-        for (int item = 0; item < quillon::kFolderSortItems; ++item) {
+        for (const quillon::FolderSortItem item : quillon::kAllFolderSortItems) {
             QElapsedTimer timer;
             timer.start();
-            hogs.sortBy(static_cast<quillon::FolderSortItem>(item));
-            printf("sort_%d_s=%.3f\n", item, timer.nsecsElapsed() / 1e9);
+            hogs.sortBy(item);
+            printf("sort_%d_s=%.3f\n", static_cast<int>(item), timer.nsecsElapsed() / 1e9);
         }
     } else {
         fprintf(stderr, "unknown mode %s\n", mode.c_str());

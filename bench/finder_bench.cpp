@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
     if (!duplicates) {
         const char* names[quillon::kSortItems] = {"size", "date",    "access", "name",
                                                    "type", "created", "folder"};
-        for (int item = 0; item < quillon::kSortItems; ++item) {
+        for (const quillon::SortItem sortItem : quillon::kAllSortItems) {
+            const auto item = static_cast<size_t>(sortItem);
             timer.restart();
-            grid->sortBy(static_cast<quillon::SortItem>(item));
+            grid->sortBy(sortItem);
             const double sorted = timer.nsecsElapsed() / 1e9;
             // Until the window answers again: repainted, and told to any
             // accessibility client.

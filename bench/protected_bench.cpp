@@ -31,10 +31,10 @@ World& world() {
 void FileQuestions(benchmark::State& state) {
     auto& list = quillon::ProtectedFolderList::Instance();
     world();
-    int i = 0, reason = 0;
+    int i = 0;
     for (auto _ : state) {
         const std::string path = "/srv/pkg" + std::to_string(i++ % 40000) + "/share/file.txt";
-        benchmark::DoNotOptimize(list.IsProtectedFolder(path, true, reason));
+        benchmark::DoNotOptimize(list.IsProtectedFolder(path, true));
     }
 }
 BENCHMARK(FileQuestions);
@@ -42,10 +42,10 @@ BENCHMARK(FileQuestions);
 void FolderQuestions(benchmark::State& state) {
     auto& list = quillon::ProtectedFolderList::Instance();
     world();
-    int i = 0, reason = 0;
+    int i = 0;
     for (auto _ : state) {
         const std::string path = "/srv/pkg" + std::to_string(i++ % 40000);
-        benchmark::DoNotOptimize(list.IsProtectedFolder(path, false, reason));
+        benchmark::DoNotOptimize(list.IsProtectedFolder(path, false));
     }
 }
 BENCHMARK(FolderQuestions);

@@ -60,8 +60,9 @@ int child(int argc, char** argv) {
     const long long againShown = nowNs();
 
     // The lists answer as they did before: one question, to be sure they were built.
-    int reason = 0;
-    quillon::ProtectedFolderList::Instance().IsProtectedFolder("/etc/passwd", true, reason);
+    const auto protection =
+        quillon::ProtectedFolderList::Instance().IsProtectedFolder("/etc/passwd", true);
+    const int reason = protection ? static_cast<int>(*protection) : 0;
     std::printf("%lld %lld %zu %d\n", shown, againShown - again,
                 quillon::ProtectedFolderList::Instance().lb1().size(), reason);
     delete launcher;

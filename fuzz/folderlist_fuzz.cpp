@@ -70,9 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(list.listFileMissing() == folders.empty());
         FUZZ_CHECK(std::is_sorted(list.lb1().begin(), list.lb1().end()));
         for (const std::string& folder : folders) {
-            int reason = -1;
-            FUZZ_CHECK(list.IsProtectedFolder(folder, false, reason));
-            FUZZ_CHECK(reason >= 1 && reason <= 3);
+            const auto reason = list.IsProtectedFolder(folder, false);
+            FUZZ_CHECK(reason.has_value());
+            FUZZ_CHECK(*reason == ProtectionReason::InSystemFolder ||
+                       *reason == ProtectionReason::InSearchPath ||
+                       *reason == ProtectionReason::Referenced);
         }
     }
     return 0;

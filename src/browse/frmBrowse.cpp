@@ -187,11 +187,11 @@ TfrmBrowse::~TfrmBrowse() { SaveWindowPlacement(this, kStore, kSection, kIdentif
 void TfrmBrowse::arrangeSortMenu() {
     // The browser's own captions and order; Resize, Print and Clipboard belong
     // to the finders.
-    grid->setSortMenu({{SortName, "Name"},
-                       {SortDate, "Modified &Date"},
-                       {SortAccessDate, "&Access Date"},
-                       {SortSize, "&Size"},
-                       {SortType, "&Type"}});
+    grid->setSortMenu({{SortItem::Name, "Name"},
+                       {SortItem::Date, "Modified &Date"},
+                       {SortItem::AccessDate, "&Access Date"},
+                       {SortItem::Size, "&Size"},
+                       {SortItem::Type, "&Type"}});
     grid->mnuResize->menuAction()->setVisible(false);
     // What follows View (printing, the clipboard and the like) is not offered.
     bool afterView = false;
@@ -335,10 +335,9 @@ void TfrmBrowse::FillGrid() {
     // The checked sort is applied again in its stored direction, without
     // inverting it; Name when none is checked. The folder is read in
     // ascending name order already.
-    const int checked = grid->checkedSortItem();
-    const SortItem item = checked >= 0 ? static_cast<SortItem>(checked) : SortName;
-    const bool descending = BrowseSortDirections().descending[static_cast<size_t>(item)];
-    if (item == SortName && !descending)
+    const SortItem item = grid->checkedSortItem().value_or(SortItem::Name);
+    const bool descending = BrowseSortDirections().descending[item];
+    if (item == SortItem::Name && !descending)
         grid->showSortedIn(item, descending);
     else
         grid->sortIn(item, descending);

@@ -30,8 +30,8 @@ std::vector<std::string> DiscoverCacheFolders(BrowserInstalls installs) {
     return folders;
 }
 
-int64_t AccessAgeDays(DateTime accessed, DateTime now) {
-    if (accessed == kNoDate) return -1;
+std::optional<int64_t> AccessAgeDays(DateTime accessed, DateTime now) {
+    if (accessed == kNoDate) return std::nullopt;
     return std::max<int64_t>(0, DayNumber(now) - DayNumber(accessed));
 }
 
@@ -50,8 +50,8 @@ CacheClear CollectCacheFiles(const std::vector<std::string>& folders, int64_t da
         }
         bool any = false;
         for (const ListedFile& file : files) {
-            const int64_t age = AccessAgeDays(file.facts.accessed, now);
-            if (age < 0 || age < days) continue;
+            const std::optional<int64_t> age = AccessAgeDays(file.facts.accessed, now);
+            if (!age || *age < days) continue;
             clear.files.push_back({JoinPath(folder, file.name), SeenIdentity(file.facts)});
             clear.bytes += file.facts.size;
             any = true;

@@ -25,10 +25,10 @@ void WriteCacheFolders(SettingsStore& store, const std::vector<std::string>& fol
 // Flatpak and Snap installs' caches.
 std::vector<std::string> DiscoverCacheFolders(BrowserInstalls installs);
 
-// Whole calendar days from a last-access time to `now`; -1 when the time was
-// not recorded. A time in the future (a clock set back) counts as 0 days: a
+// Whole calendar days from a last-access time to `now`; nothing when the time
+// was not recorded. A time in the future (a clock set back) counts as 0 days: a
 // file is never cleared because of a clock's mistake.
-int64_t AccessAgeDays(DateTime accessed, DateTime now);
+std::optional<int64_t> AccessAgeDays(DateTime accessed, DateTime now);
 
 struct CacheClear {
     std::vector<SeenFile> files; // with what each file was when listed

@@ -131,7 +131,7 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     grid->setSortDirections(&QuickCleanSortDirections());
     grid->mnuOpen->setText("Run");
     grid->mnuUnmarkAll->setText("Unmark All");
-    grid->mnuSortItems[SortAccessDate]->setText("&Access date");
+    grid->mnuSortItems[SortItem::AccessDate]->setText("&Access date");
     grid->setColumns({{"Size", ColumnKind::Size, 64},
                       {"Modified", ColumnKind::ModifiedDate, 64},
                       {"Time", ColumnKind::ModifiedTime, 64},
@@ -278,8 +278,8 @@ void TfrmClean::scan() {
         grid->addToGrid(store_.addFile(store_.addFolder(folder), name, facts));
     });
     grid->finishFill();
-    QuickCleanSortDirections().descending[SortSize] = true;
-    grid->sortBy(SortSize);
+    QuickCleanSortDirections().descending[SortItem::Size] = true;
+    grid->sortBy(SortItem::Size);
     setSearching(false);
 
     const int found = grid->RowsUsed();

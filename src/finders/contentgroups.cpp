@@ -436,7 +436,7 @@ ContentGroupList ContentGrouper::takeGroups() { return impl_->takeGroups(); }
 int64_t ContentGrouper::unreadableFiles() const { return impl_->unreadable(); }
 bool ContentGrouper::outOfMemory() const { return impl_->outOfMemory(); }
 
-double SecondsLeft(const ContentProgress& p) {
+std::optional<double> SecondsLeft(const ContentProgress& p) {
     // Opening and checking a file costs about as much as reading this many
     // bytes from the cache; without it a tree of small files would be judged
     // by its few bytes alone.
@@ -444,15 +444,16 @@ double SecondsLeft(const ContentProgress& p) {
     const double done = static_cast<double>(p.bytesRead) + kFileCost * static_cast<double>(p.filesRead);
     const double left = static_cast<double>(std::max<int64_t>(p.bytesToRead - p.bytesRead, 0)) +
                         kFileCost * static_cast<double>(std::max<int64_t>(p.filesToRead - p.filesRead, 0));
-    if (p.seconds < 0.5 || done <= 0) return -1;
+    if (p.seconds < 0.5 || done <= 0) return std::nullopt;
     return p.seconds * left / done;
 }
 
 QString ContentProgressText(const ContentProgress& p) {
     QString text = "Comparing contents: " + FormatThousands(p.bytesRead) + " of " +
                    FormatThousands(p.bytesToRead) + " bytes read";
-    const double left = SecondsLeft(p);
-    if (left < 0) return text;
+    const std::optional<double> judged = SecondsLeft(p);
+    if (!judged) return text;
+    const double left = *judged;
     const auto whole = [](double v) { return QString::number(static_cast<int64_t>(std::ceil(v))); };
     if (left < 60) return text + ", about " + whole(std::max(left, 1.0)) + " s left";
     if (left < 120 * 60) return text + ", about " + whole(left / 60) + " min left";
@@ -555,11 +556,11 @@ FullyMarkedGroups FindFullyMarkedGroups(const std::vector<uint32_t>& groupOf,
         size_t end = i + 1;
         while (end < n && groupOf[end] == groupOf[i]) ++end;
         size_t marked = 0;
-        int firstUnmarked = -1;
+        std::optional<int> firstUnmarked;
         for (size_t j = i; j < end; ++j) {
             if (isMarked(static_cast<int>(j)))
                 ++marked;
-            else if (firstUnmarked < 0)
+            else if (!firstUnmarked)
                 firstUnmarked = static_cast<int>(j);
         }
         if (marked == end - i) {

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ struct ContentProgress {
 };
 
 // The time left, in seconds, judged from the work done so far (bytes, and a
-// cost per file opened); negative while there is too little to judge from.
-double SecondsLeft(const ContentProgress& progress);
+// cost per file opened); nothing while there is too little to judge from.
+std::optional<double> SecondsLeft(const ContentProgress& progress);
 // The status line while reading: "Comparing contents: 1,234 of 5,678 bytes
 // read, about 12 s left".
 QString ContentProgressText(const ContentProgress& progress);
@@ -137,10 +138,10 @@ KeepOneMarks MarksKeepingOne(const FileStore& store, const std::vector<uint32_t>
 // search, so the marked ones may be the last of their contents. The first
 // of each kind (grid order) and how many.
 struct FullyMarkedGroups {
-    int firstRow = -1; // the first group whose every copy is marked; -1 when none
-    int files = 0;     // its number of files
+    std::optional<int> firstRow; // the first group whose every copy is marked
+    int files = 0;               // its number of files
     size_t groups = 0;
-    int firstChangedRow = -1; // an unmarked copy of the first such group; -1 when none
+    std::optional<int> firstChangedRow; // an unmarked copy of the first such group
     size_t changedGroups = 0;
 };
 FullyMarkedGroups FindFullyMarkedGroups(const std::vector<uint32_t>& groupOf,

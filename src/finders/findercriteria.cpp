@@ -44,8 +44,7 @@ std::optional<FinderCriteria> ReadFinderCriteria(FinderMode mode) {
         c.sizeTest = static_cast<SizeFilter>(test);
     c.low = sizeOf(text("Low"), c.low);
     c.high = sizeOf(text("High"), c.high);
-    const int64_t unit = number("Unit", c.unit);
-    if (unit == 0 || unit == 1) c.unit = static_cast<int>(unit);
+    c.unit = SizeUnitAt(number("Unit", static_cast<int64_t>(c.unit)));
     const QString wildcard = QString::fromStdString(text("Wildcard")).trimmed();
     if (!wildcard.isEmpty() && wildcard.size() <= kLongestWildcard) c.wildcard = wildcard;
     c.match = MatchModeAt(static_cast<int>(number("Match", 0)));
@@ -61,7 +60,7 @@ void WriteFinderCriteria(FinderMode mode, const FinderCriteria& c) {
         {{"SizeTest", std::to_string(static_cast<int>(c.sizeTest))},
          {"Low", QString::number(c.low, 'f', 0).toStdString()},
          {"High", QString::number(c.high, 'f', 0).toStdString()},
-         {"Unit", std::to_string(c.unit)},
+         {"Unit", std::to_string(static_cast<int>(c.unit))},
          {"Wildcard", c.wildcard.toStdString()},
          {"Match", std::to_string(static_cast<int>(c.match))},
          {"Drives", c.drives.toStdString()}});

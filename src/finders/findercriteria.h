@@ -13,7 +13,7 @@ struct FinderCriteria {
     SizeFilter sizeTest = SizeFilter::AtLeast;
     double low = 250;
     double high = 250;
-    int unit = 1; // index in the unit box: 0 bytes, 1 KB
+    SizeUnit unit = SizeUnit::KB;
     QString wildcard = "*.*";
     MatchMode match = MatchMode::Name;
     QString drives; // the checked drive letters

@@ -185,15 +185,15 @@ std::vector<uint32_t> SortedFolderRows(const std::vector<FolderRow>& rows,
     const auto number = [&](uint32_t r) -> int64_t {
         const FolderRow& row = rows[r];
         switch (item) {
-        case FolderSortSize: return row.state == FolderState::Listed ? row.totals.bytes : 0;
-        case FolderSortFiles: return row.totals.files;
-        case FolderSortSubfolders: return row.totals.subfolders;
-        case FolderSortAccess:
+        case FolderSortItem::Size: return row.state == FolderState::Listed ? row.totals.bytes : 0;
+        case FolderSortItem::Files: return row.totals.files;
+        case FolderSortItem::Subfolders: return row.totals.subfolders;
+        case FolderSortItem::Access:
             return DayKey(row.totals.latestAccess);
         default: return 0;
         }
     };
-    if (item == FolderSortName) {
+    if (item == FolderSortItem::Name) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             const int c = CompareFolded(rows[a].totals.folder, rows[b].totals.folder);
             return descending ? c > 0 : c < 0;

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/parallelwalk.h"
 #include "platform/walker.h"
+#include "scan/sortkeys.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -124,19 +125,17 @@ struct FolderRow {
 };
 
 // The sort items of the folder list's menu.
-enum FolderSortItem {
-    FolderSortSize = 0,
-    FolderSortFiles,
-    FolderSortSubfolders,
-    FolderSortAccess,
-    FolderSortName,
-    kFolderSortItems
-};
+enum class FolderSortItem { Size, Files, Subfolders, Access, Name };
+inline constexpr int kFolderSortItems = 5;
+inline constexpr std::array<FolderSortItem, kFolderSortItems> kAllFolderSortItems{
+    FolderSortItem::Size, FolderSortItem::Files, FolderSortItem::Subfolders,
+    FolderSortItem::Access, FolderSortItem::Name};
+template <typename T> using PerFolderSortItem = PerItem<FolderSortItem, T, kFolderSortItems>;
 
 // One direction flag per item, living for the whole program run. The numbers
 // and the date start descending, the name ascending.
 struct FolderSortDirections {
-    std::array<bool, kFolderSortItems> descending{true, true, true, true, false};
+    PerFolderSortItem<bool> descending{{true, true, true, true, false}};
 };
 
 // The rows of `order` sorted by an item; equal keys keep their order. A

@@ -45,7 +45,7 @@ const char* const kTitles[kColumns] = {"Size",          "% Used",           "# F
 constexpr int kWidths[kColumns - 1] = {80, 40, 40, 70, 90};
 constexpr int kAccessColumn = 4;
 // The column a sort item sorts by, and back.
-constexpr int kColumnOf[kFolderSortItems] = {0, 2, 3, 4, 5};
+const PerFolderSortItem<int> kColumnOf{{0, 2, 3, 4, 5}};
 
 QLabel* makeLabel(const char* name, const char* text) {
     auto* l = new QLabel(text);
@@ -215,19 +215,18 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    static const char* const kSortNames[kFolderSortItems] = {
-        "mnuSortSize", "mnuSortFiles", "mnuSortSubfolders", "mnuSortAccess", "mnuSortName"};
-    static const char* const kSortCaptions[kFolderSortItems] = {
-        "Sort by &Size", "Sort by # &Files", "Sort by # Sub-f&olders", "Sort by &Access Date",
-        "Sort by &Name"};
-    for (int i = 0; i < kFolderSortItems; ++i) {
-        QAction* item = PopupMenu1->addAction(kSortCaptions[i]);
-        item->setObjectName(kSortNames[i]);
+    static const PerFolderSortItem<const char*> kSortNames{
+        {"mnuSortSize", "mnuSortFiles", "mnuSortSubfolders", "mnuSortAccess", "mnuSortName"}};
+    static const PerFolderSortItem<const char*> kSortCaptions{
+        {"Sort by &Size", "Sort by # &Files", "Sort by # Sub-f&olders", "Sort by &Access Date",
+         "Sort by &Name"}};
+    for (const FolderSortItem sortItem : kAllFolderSortItems) {
+        QAction* item = PopupMenu1->addAction(kSortCaptions[sortItem]);
+        item->setObjectName(kSortNames[sortItem]);
         item->setCheckable(true);
-        mnuSortItems[static_cast<size_t>(i)] = item;
-        connect(item, &QAction::triggered, this, [this, i] {
-            GuardedCall([&] { sortBy(static_cast<FolderSortItem>(i)); });
-        });
+        mnuSortItems[sortItem] = item;
+        connect(item, &QAction::triggered, this,
+                [this, sortItem] { GuardedCall([&] { sortBy(sortItem); }); });
     }
     PopupMenu1->addSeparator();
     mnuShrink = PopupMenu1->addAction("Shrink top panel");
@@ -294,15 +293,14 @@ void TfrmDirHog::FormShow() {
 
 void TfrmDirHog::ClearGrid() {
     model_->clear();
-    showSortIndicator(-1, Qt::AscendingOrder);
-    checkSortItem(FolderSortSize);
+    showSortIndicator(std::nullopt, Qt::AscendingOrder);
+    checkSortItem(FolderSortItem::Size);
     listAborted_ = false;
 }
 
-void TfrmDirHog::checkSortItem(int item) {
+void TfrmDirHog::checkSortItem(FolderSortItem item) {
     checkedSortItem_ = item;
-    for (int i = 0; i < kFolderSortItems; ++i)
-        mnuSortItems[static_cast<size_t>(i)]->setChecked(i == item);
+    for (const FolderSortItem each : kAllFolderSortItems) mnuSortItems[each]->setChecked(each == item);
 }
 
 void TfrmDirHog::applyColumnWidths(int clientWidth) {
@@ -351,9 +349,9 @@ void TfrmDirHog::start(FolderHogMode mode) {
     scan(mode);
     // The list comes largest first: the title and the menu only say so, and
     // the user's next size sort is smallest first.
-    FolderHogSortDirections().descending[FolderSortSize] = true;
+    FolderHogSortDirections().descending[FolderSortItem::Size] = true;
     if (model_->rowCount() > 0)
-        showSorted(FolderSortSize, true);
+        showSorted(FolderSortItem::Size, true);
     else
         checkSortItem(checkedSortItem_);
 }
@@ -401,7 +399,7 @@ void TfrmDirHog::scan(FolderHogMode mode) {
     // The listing order: largest first, equal sizes by path, drive by drive.
     std::vector<uint32_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    order = SortedFolderRows(rows, std::move(order), FolderSortSize, true);
+    order = SortedFolderRows(rows, std::move(order), FolderSortItem::Size, true);
     std::vector<FolderRow> listed;
     listed.reserve(rows.size());
     for (uint32_t r : order) listed.push_back(std::move(rows[r]));
@@ -436,13 +434,12 @@ void TfrmDirHog::scan(FolderHogMode mode) {
 void TfrmDirHog::btAbortClick() { scanControl_->btAbortClick(); }
 
 void TfrmDirHog::sortBy(FolderSortItem item) {
-    if (item < 0 || item >= kFolderSortItems) return;
     if (model_->rowCount() < 1) {
         // Nothing to sort: the item's own toggle is undone.
         checkSortItem(checkedSortItem_);
         return;
     }
-    auto& descending = FolderHogSortDirections().descending[static_cast<size_t>(item)];
+    auto& descending = FolderHogSortDirections().descending[item];
     {
         WaitCursor wait;
         model_->setOrder(SortedFolderRows(model_->rows(), model_->order(), item, descending));
@@ -453,22 +450,22 @@ void TfrmDirHog::sortBy(FolderSortItem item) {
 void TfrmDirHog::showSorted(FolderSortItem item, bool descending) {
     showSortIndicator(kColumnOf[item], descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     // The next sort by the same item goes the other way.
-    FolderHogSortDirections().descending[static_cast<size_t>(item)] = !descending;
+    FolderHogSortDirections().descending[item] = !descending;
     checkSortItem(item);
 }
 
-void TfrmDirHog::showSortIndicator(int column, Qt::SortOrder order) {
+void TfrmDirHog::showSortIndicator(std::optional<int> column, Qt::SortOrder order) {
     sortColumn_ = column;
     sortOrder_ = order;
-    grid->horizontalHeader()->setSortIndicator(column, order);
+    grid->horizontalHeader()->setSortIndicator(column.value_or(-1), order); // Qt's -1: no arrow
 }
 
 void TfrmDirHog::titleClicked(int column) {
     // The header turns its arrow at every click; only a sort may move it.
     showSortIndicator(sortColumn_, sortOrder_);
     if (searching_) return;
-    for (int item = 0; item < kFolderSortItems; ++item)
-        if (kColumnOf[item] == column) sortBy(static_cast<FolderSortItem>(item));
+    for (const FolderSortItem item : kAllFolderSortItems)
+        if (kColumnOf[item] == column) sortBy(item);
 }
 
 int TfrmDirHog::selectedRow() const {

@@ -6,6 +6,7 @@
 #include "scan/finderwindow.h"
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -85,9 +86,9 @@ private:
     void ClearGrid();
     void scan(FolderHogMode mode);
     void setSearching(bool on);
-    void checkSortItem(int item);
+    void checkSortItem(FolderSortItem item);
     void titleClicked(int column);
-    void showSortIndicator(int column, Qt::SortOrder order); // -1: none
+    void showSortIndicator(std::optional<int> column, Qt::SortOrder order); // nothing: none
     // The rows are in that order: the title's arrow and the menu's tick say so.
     void showSorted(FolderSortItem item, bool descending);
     int selectedRow() const;
@@ -109,7 +110,7 @@ private:
     QTableView* grid;
     QLabel* pnlScan;
     QMenu* PopupMenu1;
-    std::array<QAction*, kFolderSortItems> mnuSortItems;
+    PerFolderSortItem<QAction*> mnuSortItems;
     QAction* mnuShrink;
     QAction* mnuRestore;
     QAction* mnuPrint;
@@ -119,9 +120,9 @@ private:
     ScanControl* scanControl_;
     bool listAborted_ = false; // the listing ends early: lb() starts with the abort line
     bool shown_ = false;
-    int sortColumn_ = -1;
+    std::optional<int> sortColumn_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    int checkedSortItem_ = FolderSortSize;
+    FolderSortItem checkedSortItem_ = FolderSortItem::Size;
     // Widest texts of the number and date columns, for their widths.
     std::array<QString, 5> widest_;
 };

@@ -82,8 +82,8 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
     num2->setAccessibleName("And size");
     cbKB1 = new QComboBox;
     cbKB1->setObjectName("cbKB1");
-    cbKB1->addItems({"bytes", "KB"});
-    cbKB1->setCurrentIndex(1);
+    for (const char* text : kSizeUnitTexts) cbKB1->addItem(text);
+    cbKB1->setCurrentIndex(static_cast<int>(SizeUnit::KB));
 
     lbMatching = new QLabel("Matching");
     lbMatching->setObjectName("lbMatching");
@@ -243,7 +243,7 @@ FinderCriteria TfrmDup::criteria() const {
     c.sizeTest = sizeFilter();
     c.low = num1->value();
     c.high = num2->value();
-    c.unit = cbKB1->currentIndex();
+    c.unit = SizeUnitAt(cbKB1->currentIndex());
     c.wildcard = cbWildCard->currentText();
     c.match = MatchModeAt(cbDup->currentIndex());
     c.drives = scanControl_->checkedLetters();
@@ -256,7 +256,7 @@ void TfrmDup::applyCriteria(const FinderCriteria& c) {
     rbBetween->setChecked(c.sizeTest == SizeFilter::Between);
     num1->setValue(c.low);
     num2->setValue(c.high);
-    if (c.unit >= 0 && c.unit < cbKB1->count()) cbKB1->setCurrentIndex(c.unit);
+    cbKB1->setCurrentIndex(static_cast<int>(c.unit));
     cbWildCard->setCurrentText(c.wildcard);
     if (duplicateMode()) cbDup->setCurrentIndex(static_cast<int>(c.match));
     scanControl_->checkLetters(c.drives);
@@ -284,7 +284,7 @@ void TfrmDup::showEvent(QShowEvent* event) {
 }
 
 void TfrmDup::FormShow() {
-    cbKB1->setCurrentIndex(1);
+    cbKB1->setCurrentIndex(static_cast<int>(SizeUnit::KB));
     grid->ClearGrid();
     num1->setValue(250);
     num2->setValue(250);
@@ -444,7 +444,7 @@ void TfrmDup::scan() {
     userAborted_ = false;
     mnuKeepOne->menuAction()->setVisible(false);
     const bool content = contentMode();
-    const int64_t factor = cbKB1->currentIndex() == 1 ? 1024 : 1;
+    const int64_t factor = SizeUnitBytes(SizeUnitAt(cbKB1->currentIndex()));
     sizeLow_ = static_cast<int64_t>(num1->value()) * factor;
     sizeHigh_ = static_cast<int64_t>(num2->value()) * factor;
     scanControl_->ScanAborted = false;
@@ -478,8 +478,8 @@ void TfrmDup::scan() {
     grid->finishFill();
     std::vector<uint32_t>().swap(lbList_);
     if (!duplicateMode()) {
-        FileHogSortDirections().descending[SortSize] = true;
-        grid->sortBy(SortSize);
+        FileHogSortDirections().descending[SortItem::Size] = true;
+        grid->sortBy(SortItem::Size);
     }
     setSearching(false);
 
@@ -575,7 +575,7 @@ bool TfrmDup::confirmEveryCopyMarked() {
     if (full.groups == 0) {
         // The copy that would be kept changed after it was compared: the
         // marked ones may hold the last of these bytes.
-        const uint32_t first = lbFiles()[static_cast<size_t>(full.firstChangedRow)];
+        const uint32_t first = lbFiles()[static_cast<size_t>(*full.firstChangedRow)];
         QString text = "The unmarked copy of " + DisplayPath(store_->path(first)) +
                        " has changed or gone since the search: the marked copies may be the "
                        "last ones of these contents.";
@@ -588,7 +588,7 @@ bool TfrmDup::confirmEveryCopyMarked() {
                                   {DialogButton::Yes, DialogButton::No},
                                   DialogButton::No) == DialogButton::Yes;
     }
-    const uint32_t first = lbFiles()[static_cast<size_t>(full.firstRow)];
+    const uint32_t first = lbFiles()[static_cast<size_t>(*full.firstRow)];
     QString text = "Every copy of " + DisplayPath(store_->path(first)) + " is marked: all " +
                    QString::number(full.files) + " copies (" +
                    FormatThousands(store_->row(first).size) +

@@ -360,9 +360,8 @@ void TfrmDupCompare::HighlightDifferences() {
 
     for (int s = 0; s < 2; ++s) {
         Half& h = half[static_cast<size_t>(s)];
-        int reason = 0;
         const std::string path = pathOf(Side(s));
-        if (!path.empty() && ProtectedFolderList::Instance().IsProtectedFolder(path, true, reason)) {
+        if (!path.empty() && ProtectedFolderList::Instance().IsProtectedFolder(path, true)) {
             h.lblNonDelete->setText(kNonDelete);
             setBackground(h.lblNonDelete, kYellow);
         } else {

@@ -189,13 +189,13 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
                       {"Folder", ColumnKind::Folder, 189},
                       {"Type", ColumnKind::Type, 0}},
                      0);
-    grid->setSortMenu({{SortName, "&Name"},
-                       {SortAccessDate, "Access &Date"},
-                       {SortCreatedDate, "&Creation Date"},
-                       {SortDate, "&Modification Date"},
-                       {SortSize, "&Size"},
-                       {SortFolder, "&Folder"},
-                       {SortType, "&Type"}});
+    grid->setSortMenu({{SortItem::Name, "&Name"},
+                       {SortItem::AccessDate, "Access &Date"},
+                       {SortItem::CreatedDate, "&Creation Date"},
+                       {SortItem::Date, "&Modification Date"},
+                       {SortItem::Size, "&Size"},
+                       {SortItem::Folder, "&Folder"},
+                       {SortItem::Type, "&Type"}});
     grid->setSortDirections(&ModsSortDirections());
     pnlScan = MakeStatusPanel(this, "pnlScan");
 

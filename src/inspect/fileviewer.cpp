@@ -120,7 +120,7 @@ int64_t FileViewer::stepLines(Pos& pos, int64_t lines) const {
 }
 
 int64_t FileViewer::startAfter(int64_t start, const ShownLine& shown) const {
-    return shown.nextStart != -2 ? shown.nextStart : nextStart(start);
+    return shown.nextKnown ? shown.nextStart : nextStart(start);
 }
 
 int64_t FileViewer::lastStart() const {
@@ -155,6 +155,7 @@ ShownLine FileViewer::shownLine(int64_t start) const {
         unsigned char bytes[kHexLineBytes];
         const int64_t got = doc_.read(start, bytes, kHexLineBytes);
         shown.text = HexLine(start, bytes, got, hexOffsetDigits_);
+        shown.nextKnown = true;
         shown.nextStart = nextStart(start);
         return shown;
     }
@@ -164,8 +165,10 @@ ShownLine FileViewer::shownLine(int64_t start) const {
         FindLineEnd(buffer, got, start + got >= doc_.size() || got < kShownLineBytes);
     if (end.newline >= 0) {
         const int64_t next = start + end.newline + 1;
+        shown.nextKnown = true;
         shown.nextStart = next < doc_.size() ? next : -1;
     } else if (end.complete) {
+        shown.nextKnown = true;
         shown.nextStart = -1;
     }
     static_cast<ShownText&>(shown) = DecodeLine(buffer, end.length, !end.complete, layout());

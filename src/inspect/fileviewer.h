@@ -21,7 +21,8 @@ namespace quillon {
 // One line as shown, and where the next line starts when the read that
 // decoded it found out.
 struct ShownLine : ShownText {
-    int64_t nextStart = -2; // -2: not known from this read; -1: no next line
+    bool nextKnown = false; // false: the read ended inside the line
+    int64_t nextStart = -1; // when known: -1 for no next line, as FileLines says it
 };
 
 class FileViewer : public QAbstractScrollArea {

@@ -21,13 +21,9 @@ constexpr int kParentOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // How many folders stay open at once (see the header).
 constexpr size_t kMaxOpenFolders = 64;
 
-// getdents64 buffer; big enough that a typical folder takes one call.
-constexpr size_t kEntryBufferBytes = 64 * 1024;
-
-
 } // namespace
 
-DirStack::DirStack() : buffer_(new unsigned char[kEntryBufferBytes]) {}
+DirStack::DirStack() = default;
 
 DirStack::~DirStack() = default; // the levels close their descriptors
 
@@ -141,23 +137,14 @@ void DirStack::reopen(size_t index, int childFd) {
 
 void DirStack::readEntries(EntryFunction each, void* context) {
     const int dirfd = fd();
-    for (;;) {
-        const ssize_t got = getdents64(dirfd, buffer_.get(), kEntryBufferBytes);
-        if (got <= 0) break; // the end; an error part-way keeps what was read
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_.get() + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                // Some file systems leave the kind to a stat of their own.
-                struct stat st {};
-                if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    type = static_cast<unsigned char>(IFTODT(st.st_mode));
-            }
-            each(context, name, type);
+    DirEntry entry;
+    // An error part-way keeps what was read.
+    while (reader_.readMore(dirfd)) {
+        while (reader_.next(entry)) {
+            unsigned char type = entry.type;
+            // Some file systems leave the kind to a stat of their own.
+            if (type == DT_UNKNOWN) type = EntryKindAt(dirfd, entry.name);
+            each(context, entry.name, type);
         }
         EventPump::Serve();
     }

@@ -13,6 +13,7 @@
 //
 // Only the folders are kept here; what a walk still has to do in a folder
 // (the names read from it) the walk keeps itself, per level.
+#include "platform/direntries.h"
 #include "platform/folderid.h"
 #include "platform/uniquefd.h"
 #include <cstddef>
@@ -85,7 +86,7 @@ private:
     void reopen(size_t index, int childFd);
     std::string nameOf(size_t index) const;
 
-    std::unique_ptr<unsigned char[]> buffer_;
+    DirEntryReader reader_;
     std::vector<Level> levels_; // reused from folder to folder: [0, depth_) is the branch
     size_t depth_ = 0;
     size_t openCount_ = 0;

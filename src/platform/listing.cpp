@@ -1,4 +1,5 @@
 #include "platform/listing.h"
+#include "platform/direntries.h"
 #include "platform/resolver.h"
 #include "platform/textcase.h"
 #include "platform/uniquefd.h"
@@ -32,24 +33,19 @@ UniqueFd OpenFolderForListing(const std::string& folder) {
 template <typename Keep>
 std::vector<std::string> ListEntries(const std::string& folder, Keep keep) {
     std::vector<std::string> names;
-    UniqueFd fd = OpenFolderForListing(folder);
+    const UniqueFd fd = OpenFolderForListing(folder);
     if (!fd) return names;
-    DIR* dir = ::fdopendir(fd.get());
-    if (!dir) return names;
-    fd.release(); // the stream owns it now
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
+    DirEntryReader reader;
+    DirEntry entry;
+    while (reader.readMore(fd.get())) {
+        while (reader.next(entry)) {
+            unsigned char type = entry.type;
             // Some file systems leave the kind to a stat of their own.
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = static_cast<unsigned char>(IFTODT(st.st_mode));
+            if (type == DT_UNKNOWN) type = EntryKindAt(fd.get(), entry.name);
+            const std::string_view name = entry.name;
+            if (keep(type, name)) names.emplace_back(name);
         }
-        if (keep(type, name)) names.emplace_back(name);
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end(), FoldedThenBytesLess);
     return names;
 }
@@ -71,18 +67,16 @@ bool ListFilesIn(const std::string& folder, bool hiddenToo,
     }
     // Big enough that a folder of a few thousand files takes one call.
     constexpr size_t kBufferBytes = 256 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
+    DirEntryReader reader(kBufferBytes);
+    DirEntry entry;
     FileFacts facts;
-    for (;;) {
-        const ssize_t got = ::getdents64(fd.get(), buffer.get(), kBufferBytes);
-        if (got <= 0) break; // the end; an error part-way keeps what was reported
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && !hiddenToo) continue; // hidden ("." and ".." are folders)
+    // An error part-way keeps what was reported.
+    while (reader.readMore(fd.get())) {
+        while (reader.next(entry)) {
+            const char* name = entry.name;
+            if (name[0] == '.' && !hiddenToo) continue; // hidden
             // DT_UNKNOWN (some file systems) is settled by the statx below.
-            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+            if (entry.type != DT_REG && entry.type != DT_UNKNOWN) continue;
             const std::string_view view(name, std::strlen(name));
             if (!wanted(view)) continue;
             if (!ReadFileFactsAt(fd.get(), name, facts) || !S_ISREG(facts.mode)) continue;

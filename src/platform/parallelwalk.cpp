@@ -1,4 +1,5 @@
 #include "platform/parallelwalk.h"
+#include "platform/direntries.h"
 #include "platform/folderid.h"
 #include "platform/paths.h"
 #include "platform/uniquefd.h"
@@ -22,18 +23,12 @@ namespace {
 constexpr int kRootOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Below the root: never through a symbolic link.
 constexpr int kChildOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
-// getdents64 buffer per walker; big enough that a typical folder takes one call.
-constexpr size_t kEntryBufferBytes = 64 * 1024;
 // Parents kept open for their queued sub-folders, all walkers together.
 // Beyond it a parent is found again by name (see the header).
 constexpr int kHeldFolderBudget = 48;
 constexpr unsigned kMaxThreads = 8;
 // How many files a walker looks at between two looks at the abort flag.
 constexpr size_t kFilesBetweenLooks = 256;
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 // An open folder shared by its queued sub-folders, which are opened through
 // it; closed when the last of them has been opened.
@@ -144,8 +139,8 @@ public:
 
 private:
     void work(unsigned index);
-    Reading read(Item& item, unsigned char* buffer, WalkTally* tally);
-    void readEntries(int fd, unsigned char* buffer, WalkBatch& batch, Reading& reading,
+    Reading read(Item& item, DirEntryReader& reader, WalkTally* tally);
+    void readEntries(int fd, DirEntryReader& reader, WalkBatch& batch, Reading& reading,
                      std::string& fileNames, std::vector<uint32_t>& fileOffsets);
     UniqueFd openAgain(const Node& target) const;
     void publish(Item& item, Reading& reading);
@@ -217,7 +212,7 @@ bool ParallelWalk::Impl::start(const std::string& root) {
 }
 
 void ParallelWalk::Impl::work(unsigned index) {
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kEntryBufferBytes]);
+    DirEntryReader reader; // its buffer serves every folder this walker reads
     WalkTally* tally = tallies_[index].get();
     for (;;) {
         Item item;
@@ -234,7 +229,7 @@ void ParallelWalk::Impl::work(unsigned index) {
             queue_.pop_back();
             ++busy_;
         }
-        Reading reading = read(item, buffer.get(), tally);
+        Reading reading = read(item, reader, tally);
         const std::lock_guard lock(mutex_);
         publish(item, reading);
         --busy_;
@@ -266,7 +261,7 @@ UniqueFd ParallelWalk::Impl::openAgain(const Node& target) const {
     return step;
 }
 
-Reading ParallelWalk::Impl::read(Item& item, unsigned char* buffer, WalkTally* tally) {
+Reading ParallelWalk::Impl::read(Item& item, DirEntryReader& reader, WalkTally* tally) {
     Reading reading;
     if (aborted()) return reading;
     const bool isRoot = !item.parent;
@@ -313,7 +308,7 @@ Reading ParallelWalk::Impl::read(Item& item, unsigned char* buffer, WalkTally* t
     batch->id.ino = node->ino;
     std::string fileNames;
     std::vector<uint32_t> fileOffsets;
-    readEntries(fd, buffer, *batch, reading, fileNames, fileOffsets);
+    readEntries(fd, reader, *batch, reading, fileNames, fileOffsets);
     if (aborted()) return reading;
 
     // The entry may have gone or changed kind since the folder was read.
@@ -350,25 +345,20 @@ Reading ParallelWalk::Impl::read(Item& item, unsigned char* buffer, WalkTally* t
     return reading;
 }
 
-void ParallelWalk::Impl::readEntries(int fd, unsigned char* buffer, WalkBatch& batch,
+void ParallelWalk::Impl::readEntries(int fd, DirEntryReader& reader, WalkBatch& batch,
                                      Reading& reading, std::string& fileNames,
                                      std::vector<uint32_t>& fileOffsets) {
-    for (;;) {
-        if (aborted()) return;
-        const ssize_t got = getdents64(fd, buffer, kEntryBufferBytes);
-        if (got <= 0) return; // the end; an error part-way keeps what was read
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (IsDotOrDotDot(name)) continue;
+    DirEntry entry;
+    // An error part-way keeps what was read.
+    while (!aborted() && reader.readMore(fd)) {
+        while (reader.next(entry)) {
+            const char* name = entry.name;
             batch.empty = false;
-            unsigned char type = entry->d_type;
+            unsigned char type = entry.type;
             if (type == DT_UNKNOWN) {
                 // Some file systems leave the kind to a stat of their own.
-                struct stat st {};
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // gone
-                type = static_cast<unsigned char>(IFTODT(st.st_mode));
+                type = EntryKindAt(fd, name);
+                if (type == DT_UNKNOWN) continue; // gone
             }
             const bool hidden = name[0] == '.';
             const size_t length = std::strlen(name);

@@ -175,8 +175,7 @@ void TfrmDelDirectory::FormShow() {
     lblDirectory->setAlignment(Qt::AlignCenter);
     lblTop->setText(kFolderToClean);
     lblTop->setStyleSheet(QString());
-    int reason = kNotProtected;
-    if (ProtectedFolderList::Instance().IsProtectedFolder(folder_, false, reason)) {
+    if (const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(folder_, false)) {
         lblTop->setText("This folder should not be deleted since it is " +
                         ProtectionReasonText(reason));
         lblTop->setStyleSheet("color: red;");
@@ -254,8 +253,8 @@ bool TfrmDelDirectory::deleting() const {
 }
 
 bool TfrmDelDirectory::StartTheDeletionProcess() {
-    int reason = kNotProtected;
-    if (ProtectedFolderList::Instance().IsProtectedFolder(folder_, false, reason) &&
+    const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(folder_, false);
+    if (reason &&
         !ConfirmYesNo("Warning: the folder or a sub-folder of the one to delete is marked NOT "
                       "to be deleted because it is " +
                       ProtectionReasonText(reason) +

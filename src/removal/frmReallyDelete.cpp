@@ -410,8 +410,7 @@ void TfrmReallyDelete::MoveFiles() {
     int step = 0;
     for (int row = count - 1; row >= 0; --row) {
         standBy->setPosition(step++);
-        int reason = kNotProtected;
-        if (ProtectedFolderList::Instance().IsProtectedFolder(pathOf(lb1->item(row)), true, reason))
+        if (ProtectedFolderList::Instance().IsProtectedFolder(pathOf(lb1->item(row)), true))
             protectedRows.push_back(row);
     }
     moveRows(lb1, lb2, protectedRows);
@@ -475,9 +474,8 @@ void TfrmReallyDelete::btReasonClick() {
     const QListWidgetItem* item = lb2->currentItem();
     if (!item) return;
     const std::string path = pathOf(item);
-    int reason = kNotProtected;
     QString text = "This file \"" + DisplayPath(path) + "\"";
-    if (ProtectedFolderList::Instance().IsProtectedFolder(path, true, reason))
+    if (const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(path, true))
         text += " is on the DO NOT DELETE LIST since the folder that it is stored in is " +
                 ProtectionReasonText(reason);
     else

@@ -47,18 +47,18 @@ QString timeText(DateTime value) {
     return moment.isValid() ? QLocale().toString(moment.time(), QLocale::LongFormat) : QString();
 }
 
-// The sort item whose key a column shows; -1 for columns that sort nothing.
-int itemForKind(ColumnKind kind) {
+// The sort item whose key a column shows; nothing for columns that sort nothing.
+std::optional<SortItem> itemForKind(ColumnKind kind) {
     switch (kind) {
-    case ColumnKind::Size: return SortSize;
-    case ColumnKind::ModifiedDate: return SortDate;
-    case ColumnKind::AccessDate: return SortAccessDate;
+    case ColumnKind::Size: return SortItem::Size;
+    case ColumnKind::ModifiedDate: return SortItem::Date;
+    case ColumnKind::AccessDate: return SortItem::AccessDate;
     case ColumnKind::Name:
-    case ColumnKind::FullPath: return SortName;
-    case ColumnKind::Type: return SortType;
-    case ColumnKind::CreatedDate: return SortCreatedDate;
-    case ColumnKind::Folder: return SortFolder;
-    default: return -1;
+    case ColumnKind::FullPath: return SortItem::Name;
+    case ColumnKind::Type: return SortItem::Type;
+    case ColumnKind::CreatedDate: return SortItem::CreatedDate;
+    case ColumnKind::Folder: return SortItem::Folder;
+    default: return std::nullopt;
     }
 }
 
@@ -264,7 +264,7 @@ ResultGrid::ResultGrid(QWidget* parent)
             [this](int column, int, int width) { userResizedColumn(column, width); });
     // Titles show the direction of the last sort.
     horizontalHeader()->setSortIndicatorShown(true);
-    showSortIndicator(-1, Qt::AscendingOrder);
+    showSortIndicator(std::nullopt, Qt::AscendingOrder);
 
     buildMenu();
 }
@@ -282,21 +282,21 @@ void ResultGrid::buildMenu() {
 
     mnuDetails = named(menu_->addAction("Details"), "mnuDetails");
     mnuSort = named(menu_->addMenu("Sort"), "mnuSort");
-    static const char* const kSortNames[kSortItems] = {
-        "mnuSortSize", "mnuSortDate",        "mnuSortAccessDate", "mnuSortName",
-        "mnuSortType", "mnuSortCreatedDate", "mnuSortFolder"};
-    for (int i = 0; i < kSortItems; ++i) {
-        auto* item = named(new QAction(mnuSort), kSortNames[i]);
+    static const PerSortItem<const char*> kSortNames{
+        {"mnuSortSize", "mnuSortDate", "mnuSortAccessDate", "mnuSortName", "mnuSortType",
+         "mnuSortCreatedDate", "mnuSortFolder"}};
+    for (const SortItem sortItem : kAllSortItems) {
+        auto* item = named(new QAction(mnuSort), kSortNames[sortItem]);
         item->setCheckable(true);
-        mnuSortItems[static_cast<size_t>(i)] = item;
+        mnuSortItems[sortItem] = item;
         connect(item, &QAction::triggered, this,
-                [this, i] { GuardedCall([&] { sortBy(static_cast<SortItem>(i)); }); });
+                [this, sortItem] { GuardedCall([&] { sortBy(sortItem); }); });
     }
-    setSortMenu({{SortSize, "&Size"},
-                 {SortDate, "&Date"},
-                 {SortAccessDate, "&Access Date"},
-                 {SortName, "&Name"},
-                 {SortType, "&Type"}});
+    setSortMenu({{SortItem::Size, "&Size"},
+                 {SortItem::Date, "&Date"},
+                 {SortItem::AccessDate, "&Access Date"},
+                 {SortItem::Name, "&Name"},
+                 {SortItem::Type, "&Type"}});
 
     mnuMark = named(menu_->addMenu("Mark"), "mnuMark");
     mnuMarkAll = named(mnuMark->addAction("Mark all"), "mnuMarkAll");
@@ -342,19 +342,19 @@ void ResultGrid::setStore(const FileStore* store) {
 void ResultGrid::setColumns(std::vector<GridColumn> columns, int markColumn) {
     model_->setColumns(std::move(columns), markColumn);
     userWidths_.clear();
-    showSortIndicator(-1, Qt::AscendingOrder);
+    showSortIndicator(std::nullopt, Qt::AscendingOrder);
     applyColumnWidths(width());
 }
 
 void ResultGrid::setSortMenu(const std::vector<SortMenuItem>& items) {
     for (QAction* action : mnuSort->actions()) mnuSort->removeAction(action);
     for (const SortMenuItem& entry : items) {
-        QAction* action = mnuSortItems[static_cast<size_t>(entry.item)];
+        QAction* action = mnuSortItems[entry.item];
         action->setText(entry.caption);
         mnuSort->addAction(action);
     }
-    firstSortItem_ = items.empty() ? SortSize : items.front().item;
-    checkSortItem(items.empty() ? -1 : firstSortItem_);
+    firstSortItem_ = items.empty() ? SortItem::Size : items.front().item;
+    checkSortItem(items.empty() ? std::nullopt : std::optional(firstSortItem_));
 }
 
 void ResultGrid::setSortDirections(SortDirections* directions) {
@@ -373,7 +373,7 @@ void ResultGrid::ClearGrid() {
     markedCount_ = 0;
     markedBytes_ = 0;
     checkSortItem(firstSortItem_);
-    showSortIndicator(-1, Qt::AscendingOrder);
+    showSortIndicator(std::nullopt, Qt::AscendingOrder);
     emit marksChanged();
 }
 
@@ -488,32 +488,30 @@ QString ResultGrid::totalsText() const {
     return QString("%1 files %2 bytes").arg(markedCount_).arg(FormatThousands(markedBytes_));
 }
 
-void ResultGrid::checkSortItem(int item) {
+void ResultGrid::checkSortItem(std::optional<SortItem> item) {
     checkedItem_ = item;
-    for (int i = 0; i < kSortItems; ++i) mnuSortItems[static_cast<size_t>(i)]->setChecked(i == item);
+    for (const SortItem each : kAllSortItems) mnuSortItems[each]->setChecked(each == item);
 }
 
-int ResultGrid::columnFor(SortItem item) const {
+std::optional<int> ResultGrid::columnFor(SortItem item) const {
     const auto& columns = model_->columns();
     for (size_t c = 0; c < columns.size(); ++c)
         if (itemForKind(columns[c].kind) == item) return static_cast<int>(c);
-    return -1;
+    return std::nullopt;
 }
 
 void ResultGrid::titleClicked(int column) {
     // The header turns its arrow at every click; only a sort may move it.
-    const int sortedColumn = sortColumn_;
+    const std::optional<int> sortedColumn = sortColumn_;
     const Qt::SortOrder sortedOrder = sortOrder_;
     showSortIndicator(sortedColumn, sortedOrder);
     if (!sortingAllowed_) return;
     const auto& columns = model_->columns();
     if (column < 0 || static_cast<size_t>(column) >= columns.size()) return;
-    const int item = itemForKind(columns[static_cast<size_t>(column)].kind);
-    if (item >= 0) sortBy(static_cast<SortItem>(item));
+    if (const auto item = itemForKind(columns[static_cast<size_t>(column)].kind)) sortBy(*item);
 }
 
 void ResultGrid::sortBy(SortItem item) {
-    if (item < 0 || item >= kSortItems) return;
     // The title row and at least one data row, as the grid has after a search.
     // Without them nothing is sorted, and the menu's check marks stay as
     // they were (choosing an item has already toggled its own).
@@ -521,38 +519,37 @@ void ResultGrid::sortBy(SortItem item) {
         checkSortItem(checkedItem_);
         return;
     }
-    auto& flag = directions_->descending[static_cast<size_t>(item)];
+    auto& flag = directions_->descending[item];
     if (sortChoice_ == SortChoice::InvertThenSort) flag = !flag;
     sortIn(item, flag);
     if (sortChoice_ == SortChoice::SortThenInvert) flag = !flag;
 }
 
 void ResultGrid::sortIn(SortItem item, bool descending) {
-    if (item < 0 || item >= kSortItems) return;
     if (!store_ || RowsUsed() < 1) {
         checkSortItem(checkedItem_);
         return;
     }
-    checkSortItem(-1);
+    checkSortItem(std::nullopt);
     {
         WaitCursor wait;
         model_->finishRows();
         const std::vector<uint32_t>& order = model_->order();
         std::vector<uint32_t> sorted;
         switch (item) {
-        case SortSize: {
+        case SortItem::Size: {
             std::vector<Keyed<int64_t>> keyed;
             keyed.reserve(order.size());
             for (uint32_t r : order) keyed.push_back({store_->row(r).size, r});
             sorted = SortedByKey(keyed, descending);
             break;
         }
-        case SortDate:
-        case SortAccessDate:
-        case SortCreatedDate: {
+        case SortItem::Date:
+        case SortItem::AccessDate:
+        case SortItem::CreatedDate: {
             const auto when = [item](const FileRow& file) {
-                return item == SortDate         ? file.modified
-                       : item == SortAccessDate ? file.accessed
+                return item == SortItem::Date         ? file.modified
+                       : item == SortItem::AccessDate ? file.accessed
                                                 : file.created;
             };
             std::vector<Keyed<int64_t>> keyed;
@@ -561,7 +558,7 @@ void ResultGrid::sortIn(SortItem item, bool descending) {
             sorted = SortedByKey(keyed, descending);
             break;
         }
-        case SortFolder: {
+        case SortItem::Folder: {
             const std::vector<uint32_t> rank = FolderRanks(*store_);
             std::vector<Keyed<uint32_t>> keyed;
             keyed.reserve(order.size());
@@ -569,16 +566,16 @@ void ResultGrid::sortIn(SortItem item, bool descending) {
             sorted = SortedByKey(keyed, descending);
             break;
         }
-        case SortName: {
-            const int column = columnFor(SortName);
+        case SortItem::Name: {
+            const std::optional<int> column = columnFor(SortItem::Name);
             const bool fullPaths =
-                column < 0 ||
-                model_->columns()[static_cast<size_t>(column)].kind == ColumnKind::FullPath;
+                !column ||
+                model_->columns()[static_cast<size_t>(*column)].kind == ColumnKind::FullPath;
             sorted = SortedByPath(*store_, order, fullPaths ? PathKey::FullPath : PathKey::Name);
             if (descending) std::reverse(sorted.begin(), sorted.end());
             break;
         }
-        case SortType: {
+        case SortItem::Type: {
             const std::vector<uint32_t> rank = TypeRanks(store_->types());
             std::vector<Keyed<uint32_t>> keyed;
             keyed.reserve(order.size());
@@ -595,7 +592,6 @@ void ResultGrid::sortIn(SortItem item, bool descending) {
 }
 
 void ResultGrid::showSortedIn(SortItem item, bool descending) {
-    if (item < 0 || item >= kSortItems) return;
     if (!store_ || RowsUsed() < 1) { // as sortIn: an empty list changes nothing
         checkSortItem(checkedItem_);
         return;
@@ -818,10 +814,10 @@ void ResultGrid::userResizedColumn(int column, int width) {
     userWidths_[static_cast<size_t>(column)] = width;
 }
 
-void ResultGrid::showSortIndicator(int column, Qt::SortOrder order) {
+void ResultGrid::showSortIndicator(std::optional<int> column, Qt::SortOrder order) {
     sortColumn_ = column;
     sortOrder_ = order;
-    horizontalHeader()->setSortIndicator(column, order);
+    horizontalHeader()->setSortIndicator(column.value_or(-1), order); // Qt's -1: no arrow
 }
 
 void ResultGrid::keyReleaseEvent(QKeyEvent* event) {

@@ -4,11 +4,13 @@
 // order, totals, sorting, printing and the clipboard.
 #include "scan/filestore.h"
 #include "scan/gridexport.h"
+#include "scan/sortkeys.h"
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,21 +43,18 @@ struct GridColumn {
 
 // The sort items of the options menu. The first five make the menu unless a
 // finder gives its own (setSortMenu); Date is the modification date.
-enum SortItem {
-    SortSize = 0,
-    SortDate,
-    SortAccessDate,
-    SortName,
-    SortType,
-    SortCreatedDate,
-    SortFolder,
-    kSortItems
-};
+enum class SortItem { Size, Date, AccessDate, Name, Type, CreatedDate, Folder };
+inline constexpr int kSortItems = 7;
+inline constexpr std::array<SortItem, kSortItems> kAllSortItems{
+    SortItem::Size, SortItem::Date,        SortItem::AccessDate, SortItem::Name,
+    SortItem::Type, SortItem::CreatedDate, SortItem::Folder};
+
+template <typename T> using PerSortItem = PerItem<SortItem, T, kSortItems>;
 
 // One direction flag per sort item, living for the whole program run (each
 // finder keeps its own set). Size and the dates start descending.
 struct SortDirections {
-    std::array<bool, kSortItems> descending{true, true, true, false, false, true, false};
+    PerSortItem<bool> descending{{true, true, true, false, false, true, false}};
 };
 
 // One item of a finder's "Sort" menu.
@@ -197,10 +196,10 @@ public:
     // The rows are in that order already: only the menu's tick and the
     // title's arrow say so.
     void showSortedIn(SortItem item, bool descending);
-    // The checked sort item, or -1 when none is checked.
-    int checkedSortItem() const { return checkedItem_; }
-    // Checks one item of the "Sort" menu (-1: none); sorts nothing.
-    void checkSortItem(int item);
+    // The checked sort item, nothing when none is checked.
+    std::optional<SortItem> checkedSortItem() const { return checkedItem_; }
+    // Checks one item of the "Sort" menu (nothing: none); sorts nothing.
+    void checkSortItem(std::optional<SortItem> item);
 
     // The printed report: title, "Printed : " line, two empty lines, then every
     // row including the titles, each cell in a field of (column width div 6).
@@ -235,7 +234,7 @@ public:
     QMenu* optionsMenu() const { return menu_; }
     QAction* mnuDetails;
     QMenu* mnuSort;
-    std::array<QAction*, kSortItems> mnuSortItems; // by SortItem, also those not in the menu
+    PerSortItem<QAction*> mnuSortItems; // also those not in the menu
     QMenu* mnuMark;
     QAction* mnuMarkAll;
     QAction* mnuUnmarkAll;
@@ -264,8 +263,8 @@ private:
     void buildMenu();
     void titleClicked(int column);
     void userResizedColumn(int column, int width);
-    void showSortIndicator(int column, Qt::SortOrder order); // -1: none
-    int columnFor(SortItem item) const; // -1 when no column shows its key
+    void showSortIndicator(std::optional<int> column, Qt::SortOrder order); // nothing: none
+    std::optional<int> columnFor(SortItem item) const; // nothing when no column shows its key
     bool toggleMark(int row, bool quietly); // false when the row is out of range
     bool fileExists(const std::string& path) const;
 
@@ -280,13 +279,13 @@ private:
     int64_t markedBytes_ = 0;
     bool sortingAllowed_ = true;
     SortChoice sortChoice_ = SortChoice::SortThenInvert;
-    int checkedItem_ = -1;
+    std::optional<SortItem> checkedItem_;
     int lastColumnAllowance_ = -1;
     std::vector<int> userWidths_; // by column; 0 where the user set none
     bool settingWidths_ = false;
-    int sortColumn_ = -1;
+    std::optional<int> sortColumn_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    SortItem firstSortItem_ = SortSize;
+    SortItem firstSortItem_ = SortItem::Size;
 };
 
 // GridReportLines of any table view: its model's titles and shown texts, its

@@ -139,6 +139,16 @@ void SetSearchHiddenFolders(bool on) {
         SettingsStore::Main().writeInteger(kOptionsSection, kSearchHiddenKey, on ? 1 : 0);
 }
 
+void WaitForTallyWalk(ParallelWalk& walk, const std::function<void()>& turn) {
+    constexpr std::chrono::milliseconds kWait(10);
+    WalkStep step;
+    for (;;) {
+        EventPump::Serve();
+        turn();
+        if (walk.next(step, kWait) == ParallelWalk::Wait::Finished) return;
+    }
+}
+
 void ScanControl::ScanAllDrives(const WalkOptions& givenOptions, FileTest test) {
     const WalkOptions options = WithUserSettings(givenOptions);
     statusTimer_.invalidate();
@@ -168,15 +178,10 @@ void ScanControl::TallyAllDrives(const WalkOptions& givenOptions, const TallyWal
         }
         walk_ = &walk;
         const ScopeExit forget([this] { walk_ = nullptr; });
-        WalkStep step;
-        for (;;) {
-            // Repaints, and Abort, which reaches the walkers through walk.abort().
-            EventPump::Serve();
+        WaitForTallyWalk(walk, [&] {
             showFolder(walk);
             if (tallies.full && tallies.full()) fullList(walk, tallies.fullWarning);
-            if (walk.next(step, std::chrono::milliseconds(10)) == ParallelWalk::Wait::Finished)
-                break;
-        }
+        });
         // A walk that ended as its list filled up was cut short all the same.
         if (tallies.full && tallies.full()) fullList(walk, tallies.fullWarning);
         tallies.end(*drive, walk.mergedTally());

@@ -39,6 +39,12 @@ WalkOptions WithUserSettings(WalkOptions options);
 // as the setting stands whenever the menu opens; toggling it sets it.
 QAction* AddSearchHiddenItem(QMenu* menu);
 
+// Waits on the window's thread for a walk whose batches go to its tallies only
+// (handOver false) to end: serves the event loop (repaints, and Abort, which
+// reaches the walkers through walk.abort()), calls `turn` (the status line,
+// the full-list test) and waits up to 10 ms for the walk, until it is finished.
+void WaitForTallyWalk(ParallelWalk& walk, const std::function<void()>& turn);
+
 class ScanControl : public QObject {
     Q_OBJECT
 public:

@@ -3,10 +3,19 @@
 // either direction, and the day a date sorts by.
 #include "platform/clock.h"
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace quillon {
+
+// One value per item of a sort menu's closed set, indexed by the item.
+template <typename Item, typename T, size_t N> struct PerItem {
+    std::array<T, N> values{};
+    T& operator[](Item item) { return values[static_cast<size_t>(item)]; }
+    const T& operator[](Item item) const { return values[static_cast<size_t>(item)]; }
+};
 
 template <typename Key> struct Keyed {
     Key key;

@@ -6,13 +6,15 @@
 
 namespace quillon {
 
-QString ProtectionReasonText(int reason) {
-    switch (reason) {
-    case kInSystemFolder: return QStringLiteral("in the system folders");
-    case kInSearchPath: return QStringLiteral("in the search path");
-    case kReferenced: return QStringLiteral("referenced by the installed software");
-    default: return {};
+QString ProtectionReasonText(std::optional<ProtectionReason> reason) {
+    if (!reason) return {};
+    switch (*reason) {
+    case ProtectionReason::InSystemFolder: return QStringLiteral("in the system folders");
+    case ProtectionReason::InSearchPath: return QStringLiteral("in the search path");
+    case ProtectionReason::Referenced:
+        return QStringLiteral("referenced by the installed software");
     }
+    return {};
 }
 
 std::string NormaliseFolderText(const std::string& folder) {
@@ -150,41 +152,41 @@ bool ProtectedFolderList::checkExceptionList() const {
     return false;
 }
 
-bool ProtectedFolderList::IsProtectedFolder(const std::string& path, bool isFile, int& reason) {
+std::optional<ProtectionReason> ProtectedFolderList::IsProtectedFolder(const std::string& path,
+                                                                       bool isFile) {
     const Lists& lists = settled();
     // Files of one folder come in runs: the answer for the folder as given is
     // remembered too, so a run costs one normalisation (a realpath), not one a file.
     std::string given = isFile ? ParentFolder(path) : path;
     if (haveLast_ && lastIsFile_ == isFile && given == lastGiven_) {
-        reason = lastReason_;
-        return reason > kNotProtected;
+        return lastReason_;
     }
     const std::string folder = NormaliseFolderText(given);
     if (haveLast_ && lastIsFile_ == isFile && folder == lastFolder_) {
         lastGiven_ = std::move(given);
-        reason = lastReason_;
-        return reason > kNotProtected;
+        return lastReason_;
     }
     auto hit = [&](const std::vector<std::string>& list) {
         return isFile ? containsExact(list, folder) : hasEntryAtOrBelow(list, folder);
     };
-    reason = hit(lists.windows)      ? kInSystemFolder
-             : hit(lists.searchPath) ? kInSearchPath
-             : hit(lists.all)        ? kReferenced
-                                     : kNotProtected;
+    const std::optional<ProtectionReason> reason =
+        hit(lists.windows)      ? std::optional(ProtectionReason::InSystemFolder)
+        : hit(lists.searchPath) ? std::optional(ProtectionReason::InSearchPath)
+        : hit(lists.all)        ? std::optional(ProtectionReason::Referenced)
+                                : std::nullopt;
     haveLast_ = true;
     lastIsFile_ = isFile;
     lastFolder_ = folder;
     lastGiven_ = std::move(given);
     lastReason_ = reason;
-    return reason > kNotProtected;
+    return reason;
 }
 
 void ProtectedFolderList::forgetLastQuery() {
     haveLast_ = false;
     lastFolder_.clear();
     lastGiven_.clear();
-    lastReason_ = kNotProtected;
+    lastReason_.reset();
 }
 
 } // namespace quillon

@@ -7,19 +7,21 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quillon {
 
-enum ProtectionReason {
-    kNotProtected = 0,
-    kInSystemFolder = 1, // lbWindows
-    kInSearchPath = 2,   // lbSearchPath
-    kReferenced = 3,     // lb1 only
+// Why a folder is protected (the list it was found in first).
+enum class ProtectionReason {
+    InSystemFolder = 1, // lbWindows
+    InSearchPath = 2,   // lbSearchPath
+    Referenced = 3,     // lb1 only
 };
 
-QString ProtectionReasonText(int reason);
+// The reason as the boxes say it; empty for a folder that is not protected.
+QString ProtectionReasonText(std::optional<ProtectionReason> reason);
 
 // Canonical path with a trailing '/'.
 std::string NormaliseFolderText(const std::string& folder);
@@ -62,10 +64,10 @@ public:
     bool checkExceptionList() const;
     bool listFileMissing() const { return listFileMissing_; }
 
-    // Whether a file's folder (isFile) or a folder is protected, and why (1..3,
-    // 0 when not). A file is protected when its folder is in a list; a folder
-    // when it is a listed folder or lies above one.
-    bool IsProtectedFolder(const std::string& path, bool isFile, int& reason);
+    // Why a file's folder (isFile) or a folder is protected; nothing when it
+    // is not. A file is protected when its folder is in a list; a folder when
+    // it is a listed folder or lies above one.
+    std::optional<ProtectionReason> IsProtectedFolder(const std::string& path, bool isFile);
     // Forgets the last query (at launcher show).
     void forgetLastQuery();
 
@@ -93,7 +95,7 @@ private:
     std::string lastGiven_; // the folder text lastFolder_ was normalised from
     bool lastIsFile_ = false;
     bool haveLast_ = false;
-    int lastReason_ = kNotProtected;
+    std::optional<ProtectionReason> lastReason_;
 };
 
 } // namespace quillon

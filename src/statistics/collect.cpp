@@ -1,16 +1,13 @@
 #include "statistics/collect.h"
-#include "platform/eventpump.h"
 #include "platform/parallelwalk.h"
 #include "platform/scopeguard.h"
 #include "scan/scancontrol.h"
 #include <QElapsedTimer>
-#include <chrono>
 
 namespace quillon {
 
 namespace {
 constexpr qint64 kStatusIntervalMs = 20;
-constexpr std::chrono::milliseconds kWait(10);
 } // namespace
 
 void DriveCollector::abort() {
@@ -33,17 +30,13 @@ DriveCollector::Outcome DriveCollector::collect(
     const ScopeExit forget([this] { walk_ = nullptr; });
 
     QElapsedTimer statusTimer;
-    WalkStep step;
-    for (;;) {
-        // Repaints, and Abort / Esc, which reach the walkers through abort().
-        EventPump::Serve();
+    // Abort and Esc reach the walkers through abort().
+    WaitForTallyWalk(walk, [&] {
         if (status && (!statusTimer.isValid() || statusTimer.elapsed() >= kStatusIntervalMs)) {
             statusTimer.start();
             status(walk.currentFolder());
         }
-        // Batches go to the tallies only, so this waits for the end of the walk.
-        if (walk.next(step, kWait) == ParallelWalk::Wait::Finished) break;
-    }
+    });
     if (const std::unique_ptr<WalkTally> merged = walk.mergedTally())
         into.merge(static_cast<const StatTally&>(*merged).tallies());
     return aborted_ ? Outcome::Aborted : Outcome::Finished;

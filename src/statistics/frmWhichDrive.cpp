@@ -188,7 +188,7 @@ void TfrmWhichDrive::FormShow() {
     cbHidden->setChecked(SearchHiddenFolders());
     // "All files" is the choice at this moment; its list is the Exclude list.
     loadTypes(StatListSection::Exclude);
-    allFiles = true;
+    typeChoice_ = TypeChoice::AllFiles;
     showStep(0);
     pckDriveClick();
 }
@@ -228,8 +228,7 @@ void TfrmWhichDrive::btPrior3Click() { showStep(1); }
 void TfrmWhichDrive::btNext2Click() {
     btOK->setEnabled(false);
     if (rbAll->isChecked()) {
-        allFiles = true;
-        includeTypes = excludeTypes = false;
+        typeChoice_ = TypeChoice::AllFiles;
         accept();
         return;
     }
@@ -250,20 +249,14 @@ void TfrmWhichDrive::btEditClick() {
 }
 
 void TfrmWhichDrive::btOKClick() {
-    allFiles = rbAll->isChecked();
-    includeTypes = rbInclude->isChecked();
-    excludeTypes = rbExclude->isChecked();
+    typeChoice_ = rbInclude->isChecked()   ? TypeChoice::IncludeTypes
+                  : rbExclude->isChecked() ? TypeChoice::ExcludeTypes
+                                           : TypeChoice::AllFiles;
     accept();
 }
 
 QStringList TfrmWhichDrive::selectedDrives() const { return SelectedRows(pckDrive); }
 
 QStringList TfrmWhichDrive::selectedTypes() const { return SelectedRows(PickList1); }
-
-TypeChoice TfrmWhichDrive::typeChoice() const {
-    if (includeTypes) return TypeChoice::IncludeTypes;
-    if (excludeTypes) return TypeChoice::ExcludeTypes;
-    return TypeChoice::AllFiles;
-}
 
 } // namespace quillon

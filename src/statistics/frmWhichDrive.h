@@ -27,10 +27,7 @@ public:
     // begins with its letter), the chosen type rows, and the type choice.
     QStringList selectedDrives() const;
     QStringList selectedTypes() const;
-    bool allFiles = false;
-    bool includeTypes = false;
-    bool excludeTypes = false;
-    TypeChoice typeChoice() const;
+    TypeChoice typeChoice() const { return typeChoice_; }
 
     void FormShow();
     void pckDriveClick();
@@ -73,6 +70,7 @@ private:
     QPushButton* btOK;
 
     bool shown_ = false;
+    TypeChoice typeChoice_ = TypeChoice::AllFiles;
 };
 
 } // namespace quillon

@@ -76,8 +76,9 @@ int SizeClass(int64_t size) {
     return k;
 }
 
-int ageToIndex(int64_t days) {
-    if (days < 0) return 0;
+int ageToIndex(std::optional<int64_t> age) {
+    if (!age) return 0;
+    const int64_t days = *age;
     // Upper bounds of classes 1..8; anything older is class 9.
     static constexpr int64_t kBounds[] = {7, 30, 60, 120, 365, 730, 1095, 1460};
     int index = 1;
@@ -88,19 +89,19 @@ int ageToIndex(int64_t days) {
     return index;
 }
 
-int64_t DaysSince(DateTime date, DateTime today) {
-    if (date == kNoDate || !std::isfinite(date)) return -1;
+std::optional<int64_t> DaysSince(DateTime date, DateTime today) {
+    if (date == kNoDate || !std::isfinite(date)) return std::nullopt;
     return std::llabs(DayNumber(today) - DayNumber(date));
 }
 
-int HourSlot(DateTime time) {
-    if (time == kNoDate || !std::isfinite(time)) return -1;
+std::optional<int> HourSlot(DateTime time) {
+    if (time == kNoDate || !std::isfinite(time)) return std::nullopt;
     const double fraction = time - std::floor(time);
     int64_t ms = std::llround(fraction * 86400000.0);
     if (ms >= 86400000) ms = 86399999;
     // A time of day of exactly 00:00:00 is what a date stored without its time
     // looks like; it says nothing about when in the day the file was written.
-    if (ms < 1000) return -1;
+    if (ms < 1000) return std::nullopt;
     const int64_t minuteOfDay = ms / 60000;
     return static_cast<int>(minuteOfDay / 60 * 2 + (minuteOfDay % 60 >= 30 ? 1 : 0));
 }
@@ -127,8 +128,7 @@ void StatTallies::collectFileAttr(uint32_t attributes, int64_t size) {
 
 void StatTallies::DropIntoHourSlot(const FileFacts& facts) {
     const auto drop = [](std::array<int64_t, kHourSlots>& tally, DateTime time) {
-        const int slot = HourSlot(time);
-        if (slot >= 0) ++tally[static_cast<size_t>(slot)];
+        if (const std::optional<int> slot = HourSlot(time)) ++tally[static_cast<size_t>(*slot)];
     };
     drop(hourCreated, facts.created);
     drop(hourModified, facts.modified);

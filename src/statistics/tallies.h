@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,14 +59,14 @@ QString extractExtension(const QString& row);
 // Size class 1..12: up to 16 KiB is 1, each further class doubles the bound,
 // above 16 MiB is 12.
 int SizeClass(int64_t size);
-// Age class 0..9 of an age in whole days; a negative age (not recorded) is 0.
-int ageToIndex(int64_t days);
-// Whole days between today and the date, counted either way; -1 when the date
-// was not recorded.
-int64_t DaysSince(DateTime date, DateTime today);
-// The half-hour of the day a time falls in, 0..47; -1 when the time was not
-// recorded or is exactly midnight (a date stored without its time).
-int HourSlot(DateTime time);
+// Age class 0..9 of an age in whole days; no age (not recorded) is 0.
+int ageToIndex(std::optional<int64_t> days);
+// Whole days between today and the date, counted either way; nothing when the
+// date was not recorded.
+std::optional<int64_t> DaysSince(DateTime date, DateTime today);
+// The half-hour of the day a time falls in, 0..47; nothing when the time was
+// not recorded or is exactly midnight (a date stored without its time).
+std::optional<int> HourSlot(DateTime time);
 
 struct TypeTotals {
     int64_t count = 0;

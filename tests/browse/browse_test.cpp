@@ -414,15 +414,15 @@ TEST_F(BrowseTest, ChosenSortsInvertFirstAndFolderChangesKeepTheDirection) {
         std::function<void()> act;
         QStringList names;
     } steps[] = {
-        {"Name first: descending", [&] { ui.grid->mnuSortItems[SortName]->trigger(); },
+        {"Name first: descending", [&] { ui.grid->mnuSortItems[SortItem::Name]->trigger(); },
          {"c.bin", "b.doc", "a.txt"}},
-        {"Name again: ascending", [&] { ui.grid->mnuSortItems[SortName]->trigger(); },
+        {"Name again: ascending", [&] { ui.grid->mnuSortItems[SortItem::Name]->trigger(); },
          {"a.txt", "b.doc", "c.bin"}},
-        {"Modified Date first: oldest first", [&] { ui.grid->mnuSortItems[SortDate]->trigger(); },
+        {"Modified Date first: oldest first", [&] { ui.grid->mnuSortItems[SortItem::Date]->trigger(); },
          {"c.bin", "b.doc", "a.txt"}},
-        {"Size first: ascending", [&] { ui.grid->mnuSortItems[SortSize]->trigger(); },
+        {"Size first: ascending", [&] { ui.grid->mnuSortItems[SortItem::Size]->trigger(); },
          {"a.txt", "c.bin", "b.doc"}},
-        {"Size again: descending", [&] { ui.grid->mnuSortItems[SortSize]->trigger(); },
+        {"Size again: descending", [&] { ui.grid->mnuSortItems[SortItem::Size]->trigger(); },
          {"b.doc", "c.bin", "a.txt"}},
         {"Access title: oldest first", [&] { ui.grid->horizontalHeader()->sectionClicked(2); },
          {"a.txt", "c.bin", "b.doc"}},
@@ -442,18 +442,18 @@ TEST_F(BrowseTest, ChosenSortsInvertFirstAndFolderChangesKeepTheDirection) {
     std::sort(sorted.begin(), sorted.end(),
               [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) > 0; });
     EXPECT_EQ(types, sorted);
-    EXPECT_TRUE(ui.grid->mnuSortItems[SortType]->isChecked());
+    EXPECT_TRUE(ui.grid->mnuSortItems[SortItem::Type]->isChecked());
 
     // Back to Size (its stored descending inverts to ascending); a folder
     // change sorts by Size again, still ascending, and the next choice of
     // Size gives descending.
-    ui.grid->mnuSortItems[SortSize]->trigger();
+    ui.grid->mnuSortItems[SortItem::Size]->trigger();
     ASSERT_EQ(ui.names(), (QStringList{"a.txt", "c.bin", "b.doc"}));
     ASSERT_NO_FATAL_FAILURE(ui.activate({"t"}));
     EXPECT_EQ(ui.names(), (QStringList{"y", "z"}));
     ASSERT_NO_FATAL_FAILURE(ui.activate({"s"}));
     EXPECT_EQ(ui.names(), (QStringList{"a.txt", "c.bin", "b.doc"}));
-    ui.grid->mnuSortItems[SortSize]->trigger();
+    ui.grid->mnuSortItems[SortItem::Size]->trigger();
     EXPECT_EQ(ui.names(), (QStringList{"b.doc", "c.bin", "a.txt"}));
 
     // The directions live for the run: a new browser starts from them.
@@ -461,7 +461,7 @@ TEST_F(BrowseTest, ChosenSortsInvertFirstAndFolderChangesKeepTheDirection) {
     auto again = open(c("s"));
     const BrowseUi ui2(*again);
     EXPECT_EQ(ui2.names(), (QStringList{"a.txt", "b.doc", "c.bin"})) << "Name checked at start";
-    ui2.grid->mnuSortItems[SortSize]->trigger();
+    ui2.grid->mnuSortItems[SortItem::Size]->trigger();
     EXPECT_EQ(ui2.names(), (QStringList{"a.txt", "c.bin", "b.doc"}));
 }
 
@@ -471,11 +471,11 @@ TEST_F(BrowseTest, ASortChosenInAnEmptyFolderChangesNothing) {
     world.makeFile("c/full/b", 1);
     auto b = open(c("empty"));
     const BrowseUi ui(*b);
-    ui.grid->mnuSortItems[SortSize]->trigger();
-    EXPECT_TRUE(ui.grid->mnuSortItems[SortName]->isChecked());
-    EXPECT_FALSE(ui.grid->mnuSortItems[SortSize]->isChecked());
-    EXPECT_FALSE(BrowseSortDirections().descending[SortName]);
-    EXPECT_TRUE(BrowseSortDirections().descending[SortSize]);
+    ui.grid->mnuSortItems[SortItem::Size]->trigger();
+    EXPECT_TRUE(ui.grid->mnuSortItems[SortItem::Name]->isChecked());
+    EXPECT_FALSE(ui.grid->mnuSortItems[SortItem::Size]->isChecked());
+    EXPECT_FALSE(BrowseSortDirections().descending[SortItem::Name]);
+    EXPECT_TRUE(BrowseSortDirections().descending[SortItem::Size]);
     ASSERT_NO_FATAL_FAILURE(ui.activate({"full"}));
     EXPECT_EQ(ui.names(), (QStringList{"a", "b"}));
 }

@@ -19,10 +19,10 @@ std::vector<std::string> Paths(const CacheClear& clear) {
 TEST(CacheAge, WholeCalendarDaysSinceTheLastAccess) {
     struct Case {
         DateTime accessed;
-        int64_t days;
+        std::optional<int64_t> days;
     };
     const Case cases[] = {
-        {kNoDate, -1},                                  // not recorded
+        {kNoDate, std::nullopt},                        // not recorded
         {EncodeDateTime(2026, 3, 20, 1, 0, 0), 0},      // today
         {EncodeDateTime(2026, 3, 19, 23, 59, 0), 1},    // yesterday, an hour ago
         {EncodeDateTime(2026, 3, 10, 15, 0, 0), 10},

@@ -180,7 +180,7 @@ TEST_F(QuickCleanTest, FindsTemporaryFilesEverywhereButInTheTrash) {
     EXPECT_TRUE(ui.btClose->isEnabled());
 
     // The next size sort goes the other way.
-    ui.grid->sortBy(SortSize);
+    ui.grid->sortBy(SortItem::Size);
     EXPECT_EQ(ui.grid->fullPath(0), c("Docs/word.~1~"));
 
     // With drive D checked as well, and only *.tmp picked.

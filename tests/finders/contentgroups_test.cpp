@@ -442,13 +442,13 @@ TEST(FullyMarkedGroups, FindsTheFirstGroupWithEveryCopyMarked) {
     const std::vector<uint32_t> groupOf = {0, 0, 1, 1, 1, 2, 2};
     struct Case {
         std::set<int> marked;
-        int firstRow;
+        std::optional<int> firstRow;
         int files;
         size_t groups;
     };
     const Case cases[] = {
-        {{}, -1, 0, 0},
-        {{0, 2, 3, 5}, -1, 0, 0},
+        {{}, std::nullopt, 0, 0},
+        {{0, 2, 3, 5}, std::nullopt, 0, 0},
         {{0, 2, 3, 4, 5, 6}, 2, 3, 2},
         {{0, 1, 5, 6}, 0, 2, 2},
     };

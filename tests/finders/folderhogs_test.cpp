@@ -170,18 +170,18 @@ TEST(FolderSortTest, EachItemSortsByItsKeyAndEqualKeysKeepTheirOrder) {
         bool descending;
         std::vector<uint32_t> expected;
     } cases[] = {
-        {FolderSortSize, true, {0, 3, 1, 2}}, // a removed folder's size counts as 0
-        {FolderSortSize, false, {2, 1, 3, 0}},
-        {FolderSortFiles, true, {1, 2, 0, 3}},
-        {FolderSortSubfolders, true, {0, 2, 3, 1}},
-        {FolderSortAccess, true, {0, 2, 1, 3}}, // one day; no date is 1 January 1900
-        {FolderSortAccess, false, {3, 1, 0, 2}},
-        {FolderSortName, false, {1, 2, 0, 3}}, // without case; "/A" and "/a" keep their order
-        {FolderSortName, true, {3, 0, 1, 2}},
+        {FolderSortItem::Size, true, {0, 3, 1, 2}}, // a removed folder's size counts as 0
+        {FolderSortItem::Size, false, {2, 1, 3, 0}},
+        {FolderSortItem::Files, true, {1, 2, 0, 3}},
+        {FolderSortItem::Subfolders, true, {0, 2, 3, 1}},
+        {FolderSortItem::Access, true, {0, 2, 1, 3}}, // one day; no date is 1 January 1900
+        {FolderSortItem::Access, false, {3, 1, 0, 2}},
+        {FolderSortItem::Name, false, {1, 2, 0, 3}}, // without case; "/A" and "/a" keep their order
+        {FolderSortItem::Name, true, {3, 0, 1, 2}},
     };
     for (const Case& k : cases)
         EXPECT_EQ(SortedFolderRows(rows, {0, 1, 2, 3}, k.item, k.descending), k.expected)
-            << k.item << (k.descending ? " descending" : " ascending");
+            << static_cast<int>(k.item) << (k.descending ? " descending" : " ascending");
 }
 
 } // namespace

@@ -229,7 +229,7 @@ TEST_F(FinderTest, FileHogsListTheLargestFirstWithTrueSizes) {
     EXPECT_EQ(ui.grid->model()->cellText(1, 4), QString::fromStdString(c("Mixed Case/Medium.BIN")));
     EXPECT_EQ(ui.pnlSel->text(), "3 file hogs found");
     // The search sorted by size once (descending), so the next size sort is ascending.
-    ui.grid->sortBy(SortSize);
+    ui.grid->sortBy(SortItem::Size);
     EXPECT_EQ(ui.grid->fullPath(0), c("small.bin"));
 }
 

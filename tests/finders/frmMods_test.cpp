@@ -155,7 +155,7 @@ TEST_F(ModsTest, WindowOpensWithTodayAndKeepsTheRangeOrdered) {
     for (QAction* a : ui.grid->mnuSort->actions()) sorts << a->text();
     EXPECT_EQ(sorts, (QStringList{"&Name", "Access &Date", "&Creation Date", "&Modification Date",
                                   "&Size", "&Folder", "&Type"}));
-    EXPECT_TRUE(ui.grid->mnuSortItems[SortName]->isChecked());
+    EXPECT_TRUE(ui.grid->mnuSortItems[SortItem::Name]->isChecked());
 
     // A start after the end moves the end; an end before the start moves the start.
     ui.dtStart->setDate(Day(2024, 7, 1));
@@ -305,7 +305,7 @@ TEST_F(ModsTest, SortsFollowTheirColumnsAndTheirDirectionsLiveOn) {
     world.makeFile("c/x/b", 30, EncodeDateTime(2020, 1, 2), EncodeDateTime(2021, 1, 1));
     world.makeFile("c/y/C", 10, EncodeDateTime(2020, 1, 3), EncodeDateTime(2021, 1, 3));
     world.makeFile("c/X/a", 20, EncodeDateTime(2020, 1, 1), EncodeDateTime(2021, 1, 2));
-    const bool sizeStartsDescending = ModsSortDirections().descending[SortSize];
+    const bool sizeStartsDescending = ModsSortDirections().descending[SortItem::Size];
     EXPECT_FALSE(sizeStartsDescending) << "the first size sort is ascending";
     const QStringList small = {"C", "a", "b"}; // 10, 20, 30
     const QStringList large = {"b", "a", "C"};
@@ -313,33 +313,33 @@ TEST_F(ModsTest, SortsFollowTheirColumnsAndTheirDirectionsLiveOn) {
         auto f = open();
         const ModsUi ui(*f);
         listAll(ui);
-        ui.grid->mnuSortItems[SortSize]->trigger();
+        ui.grid->mnuSortItems[SortItem::Size]->trigger();
         EXPECT_EQ(ui.column(0), sizeStartsDescending ? large : small);
-        ui.grid->mnuSortItems[SortSize]->trigger();
+        ui.grid->mnuSortItems[SortItem::Size]->trigger();
         EXPECT_EQ(ui.column(0), sizeStartsDescending ? small : large);
-        ui.grid->mnuSortItems[SortSize]->trigger();
-        EXPECT_TRUE(ui.grid->mnuSortItems[SortSize]->isChecked());
+        ui.grid->mnuSortItems[SortItem::Size]->trigger();
+        EXPECT_TRUE(ui.grid->mnuSortItems[SortItem::Size]->isChecked());
     }
     // A new window goes on where the last one left off.
     auto f = open();
     const ModsUi ui(*f);
     listAll(ui);
-    EXPECT_TRUE(ui.grid->mnuSortItems[SortName]->isChecked()) << "a new listing checks Name";
-    ui.grid->mnuSortItems[SortSize]->trigger();
+    EXPECT_TRUE(ui.grid->mnuSortItems[SortItem::Name]->isChecked()) << "a new listing checks Name";
+    ui.grid->mnuSortItems[SortItem::Size]->trigger();
     EXPECT_EQ(ui.column(0), sizeStartsDescending ? small : large);
 
     struct Case {
         SortItem item;
         QStringList first; // the first sort of the run
     } cases[] = {
-        {SortName, {"a", "b", "C"}},          // without case, ascending
-        {SortAccessDate, {"C", "a", "b"}},    // newest first
-        {SortDate, {"C", "b", "a"}},          // modified, newest first
-        {SortFolder, {"b", "a", "C"}},        // x and X share a place, then y
+        {SortItem::Name, {"a", "b", "C"}},          // without case, ascending
+        {SortItem::AccessDate, {"C", "a", "b"}},    // newest first
+        {SortItem::Date, {"C", "b", "a"}},          // modified, newest first
+        {SortItem::Folder, {"b", "a", "C"}},        // x and X share a place, then y
     };
     for (const Case& k : cases) {
         ui.grid->mnuSortItems[k.item]->trigger();
-        EXPECT_EQ(ui.column(0), k.first) << k.item;
+        EXPECT_EQ(ui.column(0), k.first) << static_cast<int>(k.item);
     }
     // A title click sorts as its menu item does: Size, now descending again.
     QHeaderView* header = ui.grid->horizontalHeader();

@@ -343,13 +343,13 @@ TEST_F(GridTest, SortItemsOrderRowsByTheirKeysAndSwapDirection) {
     const auto day = [](int y, int m, int d, int h = 12) { return EncodeDateTime(y, m, d, h); };
     const std::vector<SortCase> cases = {
         {"Size: numeric, 64-bit, descending first",
-         SortSize,
+         SortItem::Size,
          {{"/s", "a", 1'024}, {"/s", "b", 999'999}, {"/s", "c", 5'368'709'120},
           {"/s", "d", 4'294'967'296}, {"/s", "e", 0}},
          {"/s/c", "/s/d", "/s/b", "/s/a", "/s/e"},
          {"/s/e", "/s/a", "/s/b", "/s/d", "/s/c"}},
         {"Name: whole path, case-insensitive, ascending first",
-         SortName,
+         SortItem::Name,
          {{"/n/a", "x.txt"}, {"/n/a", "B.txt"}, {"/n/a/b", "y.txt"}, {"/n/a", "apple"},
           {"/n/a", "Cherry"}, {"/n/a", "banana"}, {"/N/A", "apricot"}},
          {"/n/a/apple", "/N/A/apricot", "/n/a/B.txt", "/n/a/b/y.txt", "/n/a/banana",
@@ -357,7 +357,7 @@ TEST_F(GridTest, SortItemsOrderRowsByTheirKeysAndSwapDirection) {
          {"/n/a/x.txt", "/n/a/Cherry", "/n/a/banana", "/n/a/b/y.txt", "/n/a/B.txt",
           "/N/A/apricot", "/n/a/apple"}},
         {"Access Date: not recorded counts as 1 January 1900",
-         SortAccessDate,
+         SortItem::AccessDate,
          {{"/t", "p", 0, day(2024, 1, 1), day(2020, 1, 1)},
           {"/t", "none", 0, day(2024, 1, 1), kNoDate},
           {"/t", "q", 0, day(2024, 1, 1), day(1899, 12, 31)},
@@ -367,18 +367,18 @@ TEST_F(GridTest, SortItemsOrderRowsByTheirKeysAndSwapDirection) {
         // The cell shows the day only, so times within one day do not reorder
         // rows (this sort keeps the order of equal keys).
         {"Date: the whole day",
-         SortDate,
+         SortItem::Date,
          {{"/d", "m1", 0, day(2024, 1, 2, 1)}, {"/d", "m2", 0, day(2024, 1, 1, 23)},
           {"/d", "m3", 0, day(2024, 1, 2, 22)}, {"/d", "m4", 0, day(2023, 5, 5)}},
          {"/d/m1", "/d/m3", "/d/m2", "/d/m4"},
          {"/d/m4", "/d/m2", "/d/m1", "/d/m3"}},
         {"Type: by description",
-         SortType,
+         SortItem::Type,
          {{"/y", "n.zzb"}, {"/y", "m.aaq"}, {"/y", "noext"}, {"/y", "k.AAQ"}},
          {"/y/noext", "/y/m.aaq", "/y/k.AAQ", "/y/n.zzb"},
          {"/y/n.zzb", "/y/m.aaq", "/y/k.AAQ", "/y/noext"}},
         {"Creation Date: the whole day, not recorded counts as 1 January 1900",
-         SortCreatedDate,
+         SortItem::CreatedDate,
          {{"/b", "c1", 0, day(2024, 1, 1), kNoDate, day(2022, 2, 2, 1)},
           {"/b", "c2", 0, day(2024, 1, 1), kNoDate, kNoDate},
           {"/b", "c3", 0, day(2024, 1, 1), kNoDate, day(2023, 3, 3)},
@@ -387,7 +387,7 @@ TEST_F(GridTest, SortItemsOrderRowsByTheirKeysAndSwapDirection) {
          {"/b/c2", "/b/c1", "/b/c4", "/b/c3"}},
         // Folders equal but for case share a place; their rows keep their order.
         {"Folder: the folder text, case-insensitive, ascending first",
-         SortFolder,
+         SortItem::Folder,
          {{"/f/b", "x"}, {"/f/A", "y"}, {"/f/a", "z"}, {"/f/c", "w"}, {"/f/a b", "v"}},
          {"/f/A/y", "/f/a/z", "/f/a b/v", "/f/b/x", "/f/c/w"},
          {"/f/c/w", "/f/b/x", "/f/a b/v", "/f/A/y", "/f/a/z"}},
@@ -404,8 +404,9 @@ TEST_F(GridTest, SortItemsOrderRowsByTheirKeysAndSwapDirection) {
         grid.sortBy(c.item);
         EXPECT_EQ(column(kFileNameColumn), c.firstSort);
         EXPECT_EQ(directions.descending[c.item], !startedDescending);
-        for (int i = 0; i < kSortItems; ++i)
-            EXPECT_EQ(grid.mnuSortItems[i]->isChecked(), i == c.item) << i;
+        for (const SortItem item : kAllSortItems)
+            EXPECT_EQ(grid.mnuSortItems[item]->isChecked(), item == c.item)
+                << static_cast<int>(item);
         grid.sortBy(c.item);
         EXPECT_EQ(column(kFileNameColumn), c.secondSort);
         EXPECT_EQ(directions.descending[c.item], startedDescending);
@@ -444,9 +445,9 @@ TEST_F(GridTest, NameSortMatchesWholePathOrder) {
         for (QString& t : texts) t = t.toLower();
         return texts;
     };
-    grid.sortBy(SortName);
+    grid.sortBy(SortItem::Name);
     EXPECT_EQ(folded(), expected);
-    grid.sortBy(SortName);
+    grid.sortBy(SortItem::Name);
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(folded(), expected);
 }
@@ -455,7 +456,7 @@ TEST_F(GridTest, MarksMoveWithTheirRowsWhenSorted) {
     listEntries({{"/m", "small", 10}, {"/m", "large", 30}, {"/m", "middle", 20}});
     grid.deleteOneFile(0);
     grid.deleteOneFile(2);
-    grid.sortBy(SortSize); // descending: large, middle, small
+    grid.sortBy(SortItem::Size); // descending: large, middle, small
     ASSERT_EQ(column(kFileNameColumn), (QStringList{"/m/large", "/m/middle", "/m/small"}));
     EXPECT_EQ(markedRows(), (std::vector<int>{1, 2}));
     grid.deleteOneFile(2); // unmarks "small", wherever it now stands
@@ -477,11 +478,11 @@ TEST_F(GridTest, TitleClicksSortOnlyColumnsWithASortKey) {
 
     clickTitle(2); // Time
     EXPECT_EQ(column(kFileNameColumn), listed);
-    EXPECT_TRUE(grid.mnuSortItems[SortSize]->isChecked());
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
 
     clickTitle(kFileNameColumn);
     EXPECT_EQ(column(kFileNameColumn), (QStringList{"/h/A", "/h/b", "/h/c"}));
-    EXPECT_TRUE(grid.mnuSortItems[SortName]->isChecked());
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Name]->isChecked());
     clickTitle(0); // Size, descending
     EXPECT_EQ(column(kFileNameColumn), (QStringList{"/h/A", "/h/c", "/h/b"}));
 
@@ -496,17 +497,17 @@ TEST_F(GridTest, TitleClicksSortOnlyColumnsWithASortKey) {
 // checked when the grid is cleared, and title clicks on the columns it adds.
 TEST_F(GridTest, AFindersOwnSortMenuKeepsItsOrderAndItsFirstItem) {
     grid.setColumns(duplicateColumns(), 0);
-    grid.setSortMenu({{SortName, "&Name"},
-                      {SortAccessDate, "Access &Date"},
-                      {SortFolder, "&Folder"},
-                      {SortSize, "&Size"}});
+    grid.setSortMenu({{SortItem::Name, "&Name"},
+                      {SortItem::AccessDate, "Access &Date"},
+                      {SortItem::Folder, "&Folder"},
+                      {SortItem::Size, "&Size"}});
     QStringList texts;
     for (QAction* a : grid.mnuSort->actions()) texts << a->text();
     EXPECT_EQ(texts, (QStringList{"&Name", "Access &Date", "&Folder", "&Size"}));
-    EXPECT_EQ(grid.mnuSortItems[SortFolder]->objectName(), "mnuSortFolder");
+    EXPECT_EQ(grid.mnuSortItems[SortItem::Folder]->objectName(), "mnuSortFolder");
     grid.ClearGrid();
-    EXPECT_TRUE(grid.mnuSortItems[SortName]->isChecked());
-    EXPECT_FALSE(grid.mnuSortItems[SortSize]->isChecked());
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Name]->isChecked());
+    EXPECT_FALSE(grid.mnuSortItems[SortItem::Size]->isChecked());
 
     listEntries({{"/q/b", "1"}, {"/q/a", "2"}, {"/q/c", "0"}});
     show();
@@ -515,24 +516,24 @@ TEST_F(GridTest, AFindersOwnSortMenuKeepsItsOrderAndItsFirstItem) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(folderColumn) + 5, header->height() / 2));
     EXPECT_EQ(column(0), (QStringList{"2", "1", "0"}));
-    EXPECT_TRUE(grid.mnuSortItems[SortFolder]->isChecked());
-    grid.mnuSortItems[SortName]->trigger();
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Folder]->isChecked());
+    grid.mnuSortItems[SortItem::Name]->trigger();
     EXPECT_EQ(column(0), (QStringList{"0", "1", "2"}));
 }
 
 TEST_F(GridTest, SortingAnEmptyGridChangesNothing) {
     SortDirections directions;
     grid.setSortDirections(&directions);
-    grid.sortBy(SortName);
-    EXPECT_FALSE(directions.descending[SortName]);
-    EXPECT_TRUE(grid.mnuSortItems[SortSize]->isChecked());
-    EXPECT_FALSE(grid.mnuSortItems[SortName]->isChecked());
+    grid.sortBy(SortItem::Name);
+    EXPECT_FALSE(directions.descending[SortItem::Name]);
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
+    EXPECT_FALSE(grid.mnuSortItems[SortItem::Name]->isChecked());
 }
 
 TEST_F(GridTest, ClearGridEmptiesRowsMarksAndTotalsButKeepsColumnWidths) {
     listEntries({{"/c", "a", 1}, {"/c", "b", 2}});
     grid.deleteOneFile(0);
-    grid.sortBy(SortName);
+    grid.sortBy(SortItem::Name);
     grid.setColumnWidth(1, 123);
     QSignalSpy changed(&grid, &ResultGrid::marksChanged);
 
@@ -541,8 +542,8 @@ TEST_F(GridTest, ClearGridEmptiesRowsMarksAndTotalsButKeepsColumnWidths) {
     EXPECT_EQ(grid.model()->rowCount(), 0);
     EXPECT_TRUE(grid.lbDeleted().empty());
     EXPECT_EQ(grid.totalsText(), "0 files 0 bytes");
-    EXPECT_TRUE(grid.mnuSortItems[SortSize]->isChecked());
-    EXPECT_FALSE(grid.mnuSortItems[SortName]->isChecked());
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
+    EXPECT_FALSE(grid.mnuSortItems[SortItem::Name]->isChecked());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(grid.columnWidth(1), 123);
 
@@ -561,7 +562,7 @@ TEST_F(GridTest, ModelKeepsQtsContractThroughFillSortMarkAndClear) {
     EXPECT_EQ(grid.model()->rowCount(), 2); // announced with the next batch
     grid.finishFill();
     EXPECT_EQ(grid.model()->rowCount(), 3);
-    grid.sortBy(SortName);
+    grid.sortBy(SortItem::Name);
     grid.markAll();
     grid.deleteOneFile(1);
     grid.unmarkAll();
@@ -758,10 +759,10 @@ TEST_F(GridTest, TitlesShowTheDirectionOfTheLastSort) {
     listEntries({{"/a", "x", 3}, {"/a", "y", 1}});
     QHeaderView* header = grid.horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), -1);
-    grid.sortBy(SortSize); // Size starts descending
+    grid.sortBy(SortItem::Size); // Size starts descending
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    grid.sortBy(SortSize);
+    grid.sortBy(SortItem::Size);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // A click on a title that sorts nothing (Time) leaves the arrow where it was.
     show();
@@ -789,7 +790,7 @@ TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
               (QStringList{"&Size", "&Date", "&Access Date", "&Name", "&Type"}));
     EXPECT_EQ(texts(grid.mnuMark), (QStringList{"Mark all", "Unmark all"}));
     EXPECT_EQ(texts(grid.mnuResize), (QStringList{"Shrink top panel", "Restore top panel"}));
-    EXPECT_TRUE(grid.mnuSortItems[SortSize]->isChecked());
+    EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
     EXPECT_TRUE(grid.mnuShrink->isEnabled());
     EXPECT_FALSE(grid.mnuRestore->isEnabled());
     for (const char* name : {"mnuDetails", "mnuSort", "mnuMark", "mnuMarkAll", "mnuUnmarkAll",

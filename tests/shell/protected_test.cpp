@@ -19,11 +19,8 @@ protected:
         list.forgetLastQuery();
     }
     void writeList(const std::string& text) { world.writeFile("config/quillon/folders.txt", text); }
-    int reasonOf(const std::string& path, bool isFile) {
-        int reason = -1;
-        const bool result = list.IsProtectedFolder(path, isFile, reason);
-        EXPECT_EQ(result, reason > 0) << path;
-        return reason;
+    std::optional<ProtectionReason> reasonOf(const std::string& path, bool isFile) {
+        return list.IsProtectedFolder(path, isFile);
     }
 
     test::TestWorld world;
@@ -72,27 +69,27 @@ TEST_F(ProtectedTest, ReasonsComeInTheirOrder) {
     const struct {
         std::string path;
         bool isFile;
-        int reason;
+        std::optional<ProtectionReason> reason;
     } cases[] = {
-        {sys + "/libfoo.so", true, kInSystemFolder},
-        {"/etc/passwd", true, kInSystemFolder},
-        {world.path("bin/tool"), true, kInSearchPath},
-        {app + "/run.exe", true, kReferenced},
-        {app + "/sub/run.exe", true, kNotProtected}, // files: only the folder itself
-        {world.path("data/other.txt"), true, kNotProtected},
-        {app, false, kReferenced},
-        {world.path("data"), false, kReferenced}, // lies above a protected folder
-        {app + "/sub", false, kNotProtected},
-        {"/usr", false, kInSystemFolder}, // /usr/lib/ lies below it
+        {sys + "/libfoo.so", true, ProtectionReason::InSystemFolder},
+        {"/etc/passwd", true, ProtectionReason::InSystemFolder},
+        {world.path("bin/tool"), true, ProtectionReason::InSearchPath},
+        {app + "/run.exe", true, ProtectionReason::Referenced},
+        {app + "/sub/run.exe", true, std::nullopt}, // files: only the folder itself
+        {world.path("data/other.txt"), true, std::nullopt},
+        {app, false, ProtectionReason::Referenced},
+        {world.path("data"), false, ProtectionReason::Referenced}, // lies above a protected folder
+        {app + "/sub", false, std::nullopt},
+        {"/usr", false, ProtectionReason::InSystemFolder}, // /usr/lib/ lies below it
     };
     for (const auto& c : cases) {
         list.forgetLastQuery();
         EXPECT_EQ(reasonOf(c.path, c.isFile), c.reason) << c.path << (c.isFile ? " (file)" : "");
     }
-    EXPECT_EQ(ProtectionReasonText(kInSystemFolder), "in the system folders");
-    EXPECT_EQ(ProtectionReasonText(kInSearchPath), "in the search path");
-    EXPECT_EQ(ProtectionReasonText(kReferenced), "referenced by the installed software");
-    EXPECT_EQ(ProtectionReasonText(kNotProtected), "");
+    EXPECT_EQ(ProtectionReasonText(ProtectionReason::InSystemFolder), "in the system folders");
+    EXPECT_EQ(ProtectionReasonText(ProtectionReason::InSearchPath), "in the search path");
+    EXPECT_EQ(ProtectionReasonText(ProtectionReason::Referenced), "referenced by the installed software");
+    EXPECT_EQ(ProtectionReasonText(std::nullopt), "");
 }
 
 TEST_F(ProtectedTest, FoldersCompareExactlyAndAsPrefixes) {
@@ -101,12 +98,12 @@ TEST_F(ProtectedTest, FoldersCompareExactlyAndAsPrefixes) {
     world.makeFolder("x");
     writeList(x + "/\r\n");
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(world.path("Lib/X/f"), true), kNotProtected) << "case is kept";
+    EXPECT_EQ(reasonOf(world.path("Lib/X/f"), true), std::nullopt) << "case is kept";
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(world.path("x"), false), kNotProtected)
+    EXPECT_EQ(reasonOf(world.path("x"), false), std::nullopt)
         << "an entry that only contains the folder's text elsewhere does not protect it";
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(world.path("li"), false), kNotProtected) << "whole path elements only";
+    EXPECT_EQ(reasonOf(world.path("li"), false), std::nullopt) << "whole path elements only";
 }
 
 TEST_F(ProtectedTest, EntriesAndQuestionsAreNormalisedAlike) {
@@ -114,12 +111,12 @@ TEST_F(ProtectedTest, EntriesAndQuestionsAreNormalisedAlike) {
     ASSERT_EQ(symlink(real.c_str(), world.path("link").c_str()), 0);
     writeList(world.path("link") + "\r\n" + world.path("real/../missing/") + "\r\n");
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(real + "/a.txt", true), kReferenced);
+    EXPECT_EQ(reasonOf(real + "/a.txt", true), ProtectionReason::Referenced);
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(world.path("real/./app/../app/b.txt"), true), kReferenced);
+    EXPECT_EQ(reasonOf(world.path("real/./app/../app/b.txt"), true), ProtectionReason::Referenced);
     list.forgetLastQuery();
     // An entry naming no folder matches no folder that exists.
-    EXPECT_EQ(reasonOf(world.makeFolder("other") + "/c.txt", true), kNotProtected);
+    EXPECT_EQ(reasonOf(world.makeFolder("other") + "/c.txt", true), std::nullopt);
 }
 
 // Each rebuild reads folders.txt and PATH afresh, also when the file keeps its
@@ -134,12 +131,12 @@ TEST_F(ProtectedTest, RebuildFollowsListFileAndPathChanges) {
     list.GetSearchPath();
     const struct {
         std::string file;
-        int before, after;
+        std::optional<ProtectionReason> before, after;
     } cases[] = {
-        {aaa + "/f", kReferenced, kNotProtected},
-        {bbb + "/f", kNotProtected, kReferenced},
-        {sbin + "/tool", kInSearchPath, kNotProtected},
-        {tbin + "/tool", kNotProtected, kInSearchPath},
+        {aaa + "/f", ProtectionReason::Referenced, std::nullopt},
+        {bbb + "/f", std::nullopt, ProtectionReason::Referenced},
+        {sbin + "/tool", ProtectionReason::InSearchPath, std::nullopt},
+        {tbin + "/tool", std::nullopt, ProtectionReason::InSearchPath},
     };
     for (const auto& c : cases) {
         list.forgetLastQuery();
@@ -161,9 +158,9 @@ TEST_F(ProtectedTest, ListedFolderThatBecameALinkStandsForItsTarget) {
     const std::string target = world.makeFolder("data/target");
     writeList(app + "/\r\n");
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(app + "/f", true), kReferenced);
+    EXPECT_EQ(reasonOf(app + "/f", true), ProtectionReason::Referenced);
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(target + "/f", true), kNotProtected);
+    EXPECT_EQ(reasonOf(target + "/f", true), std::nullopt);
 
     const std::string moved = world.path("data/old-app");
     ASSERT_EQ(rename(app.c_str(), moved.c_str()), 0);
@@ -175,13 +172,13 @@ TEST_F(ProtectedTest, ListedFolderThatBecameALinkStandsForItsTarget) {
     const struct {
         std::string path;
         bool isFile;
-        int reason;
+        std::optional<ProtectionReason> reason;
     } cases[] = {
-        {target + "/f", true, kReferenced},
-        {app + "/f", true, kReferenced}, // asked through the link
-        {moved + "/f", true, kNotProtected},
-        {moved, false, kNotProtected},
-        {world.path("data"), false, kReferenced},
+        {target + "/f", true, ProtectionReason::Referenced},
+        {app + "/f", true, ProtectionReason::Referenced}, // asked through the link
+        {moved + "/f", true, std::nullopt},
+        {moved, false, std::nullopt},
+        {world.path("data"), false, ProtectionReason::Referenced},
     };
     for (const auto& c : cases) {
         list.forgetLastQuery();
@@ -205,23 +202,23 @@ TEST_F(ProtectedTest, RebuildDuringTheLastOneAnswersFromTheNewList) {
     writeList(app + "/\r\n");
     list.GetSearchPath();
     EXPECT_EQ(list.lb1().size(), 5u) << "app, bin, tools/sbin, /etc and the System folder";
-    EXPECT_EQ(reasonOf(app + "/f", true), kReferenced);
+    EXPECT_EQ(reasonOf(app + "/f", true), ProtectionReason::Referenced);
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(world.path("gone7/f"), true), kNotProtected);
+    EXPECT_EQ(reasonOf(world.path("gone7/f"), true), std::nullopt);
 }
 
 TEST_F(ProtectedTest, LastQueryIsRememberedUntilForgotten) {
     const std::string app = world.makeFolder("app");
     writeList(app + "/\r\n");
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(app + "/one", true), kReferenced);
+    EXPECT_EQ(reasonOf(app + "/one", true), ProtectionReason::Referenced);
     // The list changes, but the same folder is answered from memory ...
     writeList(world.makeFolder("elsewhere") + "/\r\n");
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(app + "/two", true), kReferenced);
+    EXPECT_EQ(reasonOf(app + "/two", true), ProtectionReason::Referenced);
     // ... until it is forgotten (the launcher does that when it is shown).
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(app + "/three", true), kNotProtected);
+    EXPECT_EQ(reasonOf(app + "/three", true), std::nullopt);
 }
 
 TEST_F(ProtectedTest, ListFileWithOddLinesLoads) {
@@ -235,9 +232,9 @@ TEST_F(ProtectedTest, ListFileWithOddLinesLoads) {
     EXPECT_TRUE(found);
     EXPECT_EQ(lines, (std::vector<std::string>{a + "/", odd, deep + "/", std::string(5000, 'z')}));
     list.GetSearchPath();
-    EXPECT_EQ(reasonOf(odd + "/file", true), kReferenced);
+    EXPECT_EQ(reasonOf(odd + "/file", true), ProtectionReason::Referenced);
     list.forgetLastQuery();
-    EXPECT_EQ(reasonOf(deep + "/file", true), kReferenced);
+    EXPECT_EQ(reasonOf(deep + "/file", true), ProtectionReason::Referenced);
 }
 
 TEST_F(ProtectedTest, ListFileIsSortedWithoutCaseAndRemovedWhenEmpty) {
@@ -259,12 +256,12 @@ TEST_F(ProtectedTest, LargeListsAnswerCorrectly) {
     for (int i : {0, 1, 13999, 19999}) {
         list.forgetLastQuery();
         const std::string folder = "/srv/q" + std::to_string(i * 7) + "/data";
-        EXPECT_EQ(reasonOf(folder + "/f", true), kReferenced) << i;
+        EXPECT_EQ(reasonOf(folder + "/f", true), ProtectionReason::Referenced) << i;
         list.forgetLastQuery();
-        EXPECT_EQ(reasonOf("/srv/q" + std::to_string(i * 7), false), kReferenced) << i;
+        EXPECT_EQ(reasonOf("/srv/q" + std::to_string(i * 7), false), ProtectionReason::Referenced) << i;
         list.forgetLastQuery();
         EXPECT_EQ(reasonOf("/srv/q" + std::to_string(i * 7 + 1) + "/data/f", true),
-                  kNotProtected);
+                  std::nullopt);
     }
 }
 

@@ -177,23 +177,21 @@ TEST_F(LauncherTest, ShowRebuildsTheProtectedLists) {
     const std::string tools = world.makeFolder("tools");
     world.writeFile("config/quillon/folders.txt", first + "/\r\n");
     auto reasonOf = [](const std::string& file) {
-        int reason = -1;
         ProtectedFolderList::Instance().forgetLastQuery();
-        ProtectedFolderList::Instance().IsProtectedFolder(file, true, reason);
-        return reason;
+        return ProtectedFolderList::Instance().IsProtectedFolder(file, true);
     };
     auto launcher = showLauncher();
-    EXPECT_EQ(reasonOf(first + "/f"), kReferenced);
-    EXPECT_EQ(reasonOf(added + "/f"), kNotProtected);
-    EXPECT_EQ(reasonOf(tools + "/f"), kNotProtected);
+    EXPECT_EQ(reasonOf(first + "/f"), ProtectionReason::Referenced);
+    EXPECT_EQ(reasonOf(added + "/f"), std::nullopt);
+    EXPECT_EQ(reasonOf(tools + "/f"), std::nullopt);
 
     launcher->hide();
     world.writeFile("config/quillon/folders.txt", first + "/\r\n" + added + "/\r\n");
     world.setEnv("PATH", world.path("bin") + ":" + tools);
     launcher->show();
-    EXPECT_EQ(reasonOf(first + "/f"), kReferenced);
-    EXPECT_EQ(reasonOf(added + "/f"), kReferenced);
-    EXPECT_EQ(reasonOf(tools + "/f"), kInSearchPath);
+    EXPECT_EQ(reasonOf(first + "/f"), ProtectionReason::Referenced);
+    EXPECT_EQ(reasonOf(added + "/f"), ProtectionReason::Referenced);
+    EXPECT_EQ(reasonOf(tools + "/f"), ProtectionReason::InSearchPath);
 }
 
 TEST_F(LauncherTest, ShowReadsTheArchiveFolderAndPaintsTheBackground) {

@@ -29,17 +29,17 @@ TEST(StatClasses, SizeClassBoundsAreInclusiveAtTheTop) {
 
 TEST(StatClasses, AgeClassesAndDaysSince) {
     struct Case {
-        int64_t days;
+        std::optional<int64_t> days;
         int index;
     };
-    const Case cases[] = {{-1, 0},   {0, 1},    {7, 1},    {8, 2},    {30, 2},   {31, 3},
+    const Case cases[] = {{std::nullopt, 0}, {0, 1},    {7, 1},    {8, 2},    {30, 2},   {31, 3},
                           {60, 3},   {61, 4},   {120, 4},  {121, 5},  {365, 5},  {366, 6},
                           {730, 6},  {731, 7},  {1095, 7}, {1096, 8}, {1460, 8}, {1461, 9},
                           {40000, 9}};
-    for (const Case& c : cases) EXPECT_EQ(ageToIndex(c.days), c.index) << c.days;
+    for (const Case& c : cases) EXPECT_EQ(ageToIndex(c.days), c.index) << c.days.value_or(-1);
 
     const DateTime today = EncodeDateTime(2024, 3, 10, 9, 0);
-    EXPECT_EQ(DaysSince(kNoDate, today), -1);
+    EXPECT_EQ(DaysSince(kNoDate, today), std::nullopt);
     EXPECT_EQ(DaysSince(EncodeDateTime(2024, 3, 10, 23, 59), today), 0);
     EXPECT_EQ(DaysSince(EncodeDateTime(2024, 3, 3, 23, 0), today), 7);
     EXPECT_EQ(DaysSince(EncodeDateTime(2024, 3, 2, 1, 0), today), 8);
@@ -53,10 +53,10 @@ TEST(StatClasses, HourSlotIsTheHalfHourOfTheDay) {
     struct Case {
         int hour, minute;
         double second;
-        int slot;
+        std::optional<int> slot;
     };
     const Case cases[] = {
-        {0, 0, 0, -1},  // exactly midnight: a date without its time of day
+        {0, 0, 0, std::nullopt}, // exactly midnight: a date without its time of day
         {0, 0, 1, 0},   // one second later it is a time like any other
         {0, 15, 0, 0},  {0, 29, 59, 0}, {0, 30, 0, 1}, {14, 29, 59.9, 28},
         {14, 45, 0, 29}, {23, 59, 0, 47}, {23, 59, 59.999, 47},
@@ -64,7 +64,7 @@ TEST(StatClasses, HourSlotIsTheHalfHourOfTheDay) {
     for (const Case& c : cases)
         EXPECT_EQ(HourSlot(EncodeDateTime(2023, 5, 6, c.hour, c.minute, c.second)), c.slot)
             << c.hour << ":" << c.minute << ":" << c.second;
-    EXPECT_EQ(HourSlot(kNoDate), -1);
+    EXPECT_EQ(HourSlot(kNoDate), std::nullopt);
 }
 
 TEST(StatSelection, TypeFilterOfTheThreeChoices) {

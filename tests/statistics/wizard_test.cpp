@@ -259,7 +259,6 @@ TEST_F(WizardTest, AllFilesEndsTheWizardAtStepTwo) {
     EXPECT_TRUE(Child<QRadioButton>(&wizard, "rbAll")->isChecked());
     click(Child<QPushButton>(&wizard, "btNext2"));
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
-    EXPECT_TRUE(wizard.allFiles);
     EXPECT_EQ(wizard.typeChoice(), TypeChoice::AllFiles);
 }
 
@@ -299,8 +298,6 @@ TEST_F(WizardTest, TypeStepNeedsATypeAndAddDeleteClearsThePicks) {
     EXPECT_TRUE(btOK->isEnabled());
     click(btOK);
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
-    EXPECT_FALSE(wizard.allFiles);
-    EXPECT_TRUE(wizard.includeTypes);
     EXPECT_EQ(wizard.typeChoice(), TypeChoice::IncludeTypes);
     EXPECT_EQ(wizard.selectedTypes(), (QStringList{PatternRow("*.doc"), PatternRow("*.txt")}));
     EXPECT_EQ(wizard.selectedDrives(), QStringList{drives->item(0)->text()});
@@ -316,7 +313,6 @@ TEST_F(WizardTest, ExceptChoiceUsesTheExcludeList) {
     click(Child<QPushButton>(&wizard, "btNext2"));
     Child<QAction>(&wizard, "PickList1SelectAll")->trigger();
     click(btOK);
-    EXPECT_TRUE(wizard.excludeTypes);
     EXPECT_EQ(wizard.typeChoice(), TypeChoice::ExcludeTypes);
 }
 
