@@ -17,6 +17,7 @@ public:
 
     // threads == 0: the walk's default (the machine's cores, at most eight).
     explicit DriveCollector(unsigned threads = 0) : threads_(threads) {}
+    void setThreads(unsigned threads) { threads_ = threads; }
 
     // Walks the drive root (hidden and system files counted, hidden folders
     // entered only with "Search hidden folders" on, never another file system) and adds what it counted to
