@@ -273,13 +273,13 @@ void TfrmClean::scan() {
     };
     TrashSkip trash;
     // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> found;
+    std::vector<uint32_t> rows;
     scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
                                              const FileFacts& facts) {
         if (trash.skips(folder)) return;
-        found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
+        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
     });
-    for (uint32_t row : found) grid->addToGrid(row);
+    for (uint32_t row : rows) grid->addToGrid(row);
     grid->finishFill();
     QuickCleanSortDirections().descending[SortItem::Size] = true;
     grid->sortBy(SortItem::Size);

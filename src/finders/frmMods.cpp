@@ -364,13 +364,13 @@ void TfrmMods::scan() {
     WalkOptions options;
     options.mask = PathFromQt(cbWildCard->currentText());
     // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> found;
+    std::vector<uint32_t> rows;
     scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
                                              const FileFacts& facts) {
         if (!dates.accepts(ChosenTime(facts, chosen))) return;
-        found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
+        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
     });
-    for (uint32_t row : found) grid->addToGrid(row);
+    for (uint32_t row : rows) grid->addToGrid(row);
     grid->finishFill();
     setSearching(false);
 
