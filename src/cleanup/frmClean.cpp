@@ -272,11 +272,14 @@ void TfrmClean::scan() {
         return matcher->isThisFileTemporary(name);
     };
     TrashSkip trash;
+    // The walk's thread keeps the files found; the grid gets them at the end.
+    std::vector<uint32_t> rows;
     scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
                                              const FileFacts& facts) {
         if (trash.skips(folder)) return;
-        grid->addToGrid(store_.addFile(store_.addFolder(folder), name, facts));
+        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
     });
+    for (uint32_t row : rows) grid->addToGrid(row);
     grid->finishFill();
     QuickCleanSortDirections().descending[SortItem::Size] = true;
     grid->sortBy(SortItem::Size);

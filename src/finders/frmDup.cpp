@@ -1,7 +1,6 @@
 #include "finders/frmDup.h"
 #include "finders/findercriteria.h"
 #include "finders/duplines.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "platform/resolver.h"
 #include "platform/scopeguard.h"
@@ -14,6 +13,7 @@
 #include "shell/settings.h"
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -290,7 +290,6 @@ void TfrmDup::FormShow() {
     num2->setValue(250);
     for (QPushButton* b : {btOptions, btBrowse, btDetails, btCompare}) b->hide();
     newStore();
-    lbList_.clear();
     scanControl_->ScanAborted = false;
     btAbort->hide();
     pnlSel->clear();
@@ -438,10 +437,23 @@ void TfrmDup::setSearching(bool on) {
     }
 }
 
+FileSearchCriteria TfrmDup::searchCriteria() const {
+    FileSearchCriteria c;
+    c.finder = mode_;
+    c.match = matchMode_;
+    c.sizeTest = sizeFilter();
+    c.low = sizeLow_;
+    c.high = sizeHigh_;
+    c.walk.mask = PathFromQt(cbWildCard->currentText());
+    c.walk = WithUserSettings(c.walk);
+    c.walkThreads = scanControl_->walkThreads;
+    c.content = contentOptions;
+    c.roots = scanControl_->roots();
+    return c;
+}
+
 void TfrmDup::scan() {
     newStore();
-    lbList_.clear();
-    userAborted_ = false;
     mnuKeepOne->menuAction()->setVisible(false);
     const bool content = contentMode();
     const int64_t factor = SizeUnitBytes(SizeUnitAt(cbKB1->currentIndex()));
@@ -451,32 +463,29 @@ void TfrmDup::scan() {
     setSearching(true);
     updateMarkState();
 
-    const SizeFilter filter = sizeFilter();
-    const int64_t low = sizeLow_, high = sizeHigh_;
-    FileStore& store = *store_;
-    WalkOptions options;
-    options.mask = PathFromQt(cbWildCard->currentText());
-    scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
-                                             const FileFacts& facts) {
-        if (!PassesSizeFilter(filter, facts.size, low, high)) return;
-        if (content && facts.size == 0) return; // empty files are never listed by contents
-        lbList_.push_back(store.addFile(store.addFolder(folder), name, facts));
-    });
-
-    int64_t unreadable = 0;
-    if (content) {
-        unreadable = listContentGroups();
-    } else if (duplicateMode()) {
-        SortWorkingList(store, lbList_, mode_, matchMode_);
-        for (uint32_t row : addDups(store, lbList_, matchMode_)) grid->addToGrid(row);
-    } else {
-        // The file-hog list goes to the grid last line first and is then sorted
-        // by size, largest first; that size sort alone fixes the order (files
-        // of equal size have none), so the working list needs no sort of its own.
-        for (auto it = lbList_.rbegin(); it != lbList_.rend(); ++it) grid->addToGrid(*it);
-    }
+    FileSearch search(searchCriteria(), *store_);
+    FileSearchResult result;
+    // While contents are read the status line says how far.
+    constexpr qint64 kStatusIntervalMs = 100;
+    QElapsedTimer shown;
+    scanControl_->runSearch(
+        search.control(), [&] { result = search.run(); },
+        [&] {
+            if (shown.isValid() && shown.elapsed() < kStatusIntervalMs) return;
+            if (const auto progress = search.contentProgress()) {
+                shown.start();
+                pnlSel->setText(ContentProgressText(*progress));
+            }
+        });
+    scanControl_->reportWalk(result.walked, kFullListWarning);
+    if (result.outOfMemory)
+        ShowErrorMessage("Not enough memory to compare the contents of every file: only the "
+                         "groups decided so far are listed.");
+    for (uint32_t row : result.rows) grid->addToGrid(row);
+    if (content) grid->model()->setGroups(std::move(result.groupOf));
+    contentGroups_ = result.groups;
+    freeable_ = result.freeable;
     grid->finishFill();
-    std::vector<uint32_t>().swap(lbList_);
     if (!duplicateMode()) {
         FileHogSortDirections().descending[SortItem::Size] = true;
         grid->sortBy(SortItem::Size);
@@ -503,44 +512,11 @@ void TfrmDup::scan() {
     // Nothing listed: no line of the search (a folder, the reading progress)
     // stays behind.
     if (listed == 0) pnlSel->clear();
+    const int64_t unreadable = result.unreadable;
     if (unreadable > 0)
         ShowInfoMessage(unreadable == 1 ? QString("1 file could not be read")
                                         : FormatThousands(unreadable) + " files could not be read");
     if (listed == 0) ShowInfoMessage("No files found.");
-}
-
-int64_t TfrmDup::listContentGroups() {
-    // An abort during the walk leaves nothing compared: no group is complete.
-    if (userAborted_) {
-        std::vector<uint32_t>().swap(lbList_);
-        return 0;
-    }
-    ContentGrouper grouper(*store_, std::move(lbList_), contentOptions);
-    lbList_.clear();
-    grouper_ = &grouper;
-    const ScopeExit forget([this] { grouper_ = nullptr; });
-    grouper.start();
-    // The workers read; this thread keeps the window alive and shows how far
-    // they are, until every size class is decided or Abort stopped them.
-    constexpr std::chrono::milliseconds kWait(10);
-    constexpr qint64 kStatusIntervalMs = 100;
-    QElapsedTimer shown;
-    while (!grouper.wait(kWait)) {
-        EventPump::Serve();
-        if (!shown.isValid() || shown.elapsed() >= kStatusIntervalMs) {
-            shown.start();
-            pnlSel->setText(ContentProgressText(grouper.progress()));
-        }
-    }
-    if (grouper.outOfMemory())
-        ShowErrorMessage("Not enough memory to compare the contents of every file: only the "
-                         "groups decided so far are listed.");
-    ContentListing listing = ListContentGroups(*store_, grouper.takeGroups());
-    for (uint32_t row : listing.rows) grid->addToGrid(row);
-    grid->model()->setGroups(std::move(listing.groupOf));
-    contentGroups_ = listing.groups;
-    freeable_ = listing.freeable;
-    return grouper.unreadableFiles();
 }
 
 void TfrmDup::updateMarkState() {
@@ -549,9 +525,7 @@ void TfrmDup::updateMarkState() {
 }
 
 void TfrmDup::btAbortClick() {
-    userAborted_ = true;
     // The readers stop before the warning shows; the classes decided stay.
-    if (grouper_) grouper_->abort();
     scanControl_->btAbortClick();
 }
 

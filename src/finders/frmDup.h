@@ -2,6 +2,7 @@
 // The duplicate files and file hogs finder: one window, two modes.
 #include "finders/contentgroups.h"
 #include "finders/duplines.h"
+#include "finders/filesearch.h"
 #include "scan/filestore.h"
 #include "scan/resultgrid.h"
 #include "scan/sizefilter.h"
@@ -84,9 +85,8 @@ private:
     void fitMinimumWidth();
     void fitGridWidth();
     void scan();
-    // Reads the files of the working list and lists the groups of equal
-    // contents; the number of files that could not be read.
-    int64_t listContentGroups();
+    // The search the window's criteria ask for, over the checked drives.
+    FileSearchCriteria searchCriteria() const;
     bool confirmEveryCopyMarked();
     void newStore();
     void setSearching(bool on);
@@ -130,11 +130,8 @@ private:
     int64_t sizeLow_ = 0;
     int64_t sizeHigh_ = 0;
     std::shared_ptr<FileStore> store_;
-    std::vector<uint32_t> lbList_;
     size_t contentGroups_ = 0;
     int64_t freeable_ = 0;
-    ContentGrouper* grouper_ = nullptr; // while contents are read, for Abort
-    bool userAborted_ = false;
     ScanControl* scanControl_;
 };
 

@@ -363,11 +363,14 @@ void TfrmMods::scan() {
     const DateRange dates = range();
     WalkOptions options;
     options.mask = PathFromQt(cbWildCard->currentText());
+    // The walk's thread keeps the files found; the grid gets them at the end.
+    std::vector<uint32_t> rows;
     scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
                                              const FileFacts& facts) {
         if (!dates.accepts(ChosenTime(facts, chosen))) return;
-        grid->addToGrid(store_.addFile(store_.addFolder(folder), name, facts));
+        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
     });
+    for (uint32_t row : rows) grid->addToGrid(row);
     grid->finishFill();
     setSearching(false);
 

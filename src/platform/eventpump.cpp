@@ -1,5 +1,11 @@
 #include "platform/eventpump.h"
+#include "platform/scopeguard.h"
 #include <QCoreApplication>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace quillon {
 
@@ -28,6 +34,39 @@ void EventPump::Serve() {
 void EventPump::ServeNow() {
     QCoreApplication::processEvents();
     lastServe().start();
+}
+
+void RunWhileServing(const std::function<void()>& work, const std::function<void()>& turn,
+                     const std::function<void()>& stop) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    // Reached only when this thread leaves early: the work is told to stop.
+    const ScopeExit join([&] {
+        if (!worker.joinable()) return;
+        if (stop) stop();
+        worker.join();
+    });
+    constexpr std::chrono::milliseconds kWait(10);
+    for (;;) {
+        EventPump::Serve();
+        if (turn) turn();
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, kWait, [&] { return done; })) break;
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 // Long work runs on the GUI thread; it calls Serve() after every entry so the
 // window repaints and Abort / Esc work, without an event-loop turn per entry.
 #include <QElapsedTimer>
+#include <functional>
 #include <optional>
 
 namespace quillon {
@@ -21,5 +22,14 @@ public:
     // shows progress, at every call); nullopt: the usual 20 ms.
     static void SetIntervalForTesting(std::optional<qint64> ms);
 };
+
+// The one wait of a window for work on another thread: runs `work` on a
+// thread of its own while this thread serves its events (repaints, Abort,
+// Esc) and calls `turn` (a status line) about every 10 ms, until the work
+// ended. An exception of the work is thrown again here. When this thread
+// leaves early (an exception from an event or from `turn`), `stop` is called
+// so that the work ends, and it is waited for.
+void RunWhileServing(const std::function<void()>& work, const std::function<void()>& turn,
+                     const std::function<void()>& stop);
 
 } // namespace quillon

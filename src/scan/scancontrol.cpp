@@ -87,12 +87,15 @@ bool ScanControl::checkLetters(const QString& letters) {
     return true;
 }
 
-void ScanControl::showFolder(const ParallelWalk& walk) {
+void ScanControl::showFolder() {
     // Setting a label per folder would cost more than reading the folder; the
     // line only has to keep up with what a person can see.
     if (statusTimer_.isValid() && statusTimer_.elapsed() < kStatusIntervalMs) return;
+    if (!running_) return;
+    const std::string folder = running_->currentFolder();
+    if (folder.empty()) return;
     statusTimer_.start();
-    status_->setText(DisplayPath(walk.currentFolder()));
+    status_->setText(DisplayPath(folder));
 }
 
 std::vector<std::pair<const Drive*, QString>> ScanControl::drivesToWalk() const {
@@ -139,85 +142,67 @@ void SetSearchHiddenFolders(bool on) {
         SettingsStore::Main().writeInteger(kOptionsSection, kSearchHiddenKey, on ? 1 : 0);
 }
 
-void WaitForTallyWalk(ParallelWalk& walk, const std::function<void()>& turn) {
-    constexpr std::chrono::milliseconds kWait(10);
-    WalkStep step;
-    for (;;) {
-        EventPump::Serve();
-        turn();
-        if (walk.next(step, kWait) == ParallelWalk::Wait::Finished) return;
-    }
+std::vector<std::string> ScanControl::roots() {
+    walked_ = drivesToWalk();
+    std::vector<std::string> roots;
+    roots.reserve(walked_.size());
+    for (const auto& [drive, itemText] : walked_) roots.push_back(drive->root);
+    return roots;
+}
+
+void ScanControl::runSearch(SearchControl& control, const std::function<void()>& work,
+                            const std::function<void()>& turn) {
+    statusTimer_.invalidate();
+    running_ = &control;
+    const ScopeExit forget([this] { running_ = nullptr; });
+    // An Abort pressed before the search began is not forgotten.
+    if (ScanAborted) control.abort();
+    RunWhileServing(
+        work,
+        [&] {
+            showFolder();
+            if (turn) turn();
+        },
+        [&control] { control.abort(); });
+}
+
+void ScanControl::reportWalk(const RootsWalked& walked, const QString& fullWarning) {
+    for (size_t i : walked.unopened)
+        if (i < walked_.size()) ShowErrorMessage("Can't open drive " + walked_[i].second);
+    if (walked.end == WalkEnd::ListFull) fullList(fullWarning);
 }
 
 void ScanControl::ScanAllDrives(const WalkOptions& givenOptions, FileTest test) {
+    // After an abort the drives have nothing left to do.
+    if (ScanAborted) return;
     const WalkOptions options = WithUserSettings(givenOptions);
-    statusTimer_.invalidate();
-    for (const auto& [drive, itemText] : drivesToWalk()) {
-        // After an abort the remaining drives have nothing left to do.
-        if (ScanAborted) continue;
-        ParallelWalk walk(options, walkThreads);
-        if (!walk.start(drive->root)) {
-            ShowErrorMessage("Can't open drive " + itemText);
-            continue;
-        }
-        walk_ = &walk;
-        const ScopeExit forget([this] { walk_ = nullptr; });
-        mergeWalk(walk, test);
-    }
+    const std::vector<std::string> walkRoots = roots();
+    control_.reset();
+    RootsWalked walked;
+    runSearch(control_, [&] { walked = WalkRoots(walkRoots, options, walkThreads, test, control_); });
+    reportWalk(walked, kFullListWarning);
 }
 
 void ScanControl::TallyAllDrives(const WalkOptions& givenOptions, const TallyWalk& tallies) {
+    if (ScanAborted) return;
     const WalkOptions options = WithUserSettings(givenOptions);
-    statusTimer_.invalidate();
-    for (const auto& [drive, itemText] : drivesToWalk()) {
-        if (ScanAborted) continue;
-        ParallelWalk walk(options, walkThreads, tallies.begin(*drive), false);
-        if (!walk.start(drive->root)) {
-            ShowErrorMessage("Can't open drive " + itemText);
-            continue;
-        }
-        walk_ = &walk;
-        const ScopeExit forget([this] { walk_ = nullptr; });
-        WaitForTallyWalk(walk, [&] {
-            showFolder(walk);
-            if (tallies.full && tallies.full()) fullList(walk, tallies.fullWarning);
-        });
-        // A walk that ended as its list filled up was cut short all the same.
-        if (tallies.full && tallies.full()) fullList(walk, tallies.fullWarning);
-        tallies.end(*drive, walk.mergedTally());
-    }
+    const std::vector<std::string> walkRoots = roots();
+    const auto drives = walked_;
+    RootTallies perRoot;
+    perRoot.begin = [&](size_t i) { return tallies.begin(*drives[i].first); };
+    perRoot.end = [&](size_t i, std::unique_ptr<WalkTally> tally) {
+        tallies.end(*drives[i].first, std::move(tally));
+    };
+    perRoot.full = tallies.full;
+    control_.reset();
+    RootsWalked walked;
+    runSearch(control_,
+              [&] { walked = TallyRoots(walkRoots, options, walkThreads, perRoot, control_); });
+    reportWalk(walked, tallies.fullWarning);
 }
 
-void ScanControl::mergeWalk(ParallelWalk& walk, const FileTest& test) {
-    // Files merged between two turns of the event loop inside a large folder.
-    constexpr size_t kFilesPerTurn = 4096;
-    constexpr std::chrono::milliseconds kWait(10);
-    WalkStep step;
-    for (;;) {
-        // Repaints, and Abort, which reaches the walkers through walk.abort().
-        EventPump::Serve();
-        showFolder(walk);
-        const ParallelWalk::Wait got = walk.next(step, kWait);
-        if (got == ParallelWalk::Wait::Finished) return;
-        if (got == ParallelWalk::Wait::TimedOut || step.kind != WalkStep::Kind::Files) continue;
-        const WalkBatch& batch = *step.batch;
-        size_t merged = 0;
-        for (const WalkFile& file : batch.files) {
-            try {
-                test(batch.folder, batch.name(file), file.facts);
-            } catch (const FullListError&) {
-                fullList(walk, kFullListWarning);
-                return;
-            }
-            if (++merged % kFilesPerTurn == 0) EventPump::Serve();
-        }
-    }
-}
-
-void ScanControl::fullList(ParallelWalk& walk, const QString& warning) {
-    walk.abort();
-    // After Abort the steps already due are still merged; a list that fills
-    // up then ends them without a second warning.
+void ScanControl::fullList(const QString& warning) {
+    // After Abort a list that fills up ends the search without a second warning.
     if (ScanAborted) return;
     ScanAborted = true;
     btAbort_->hide();
@@ -226,7 +211,7 @@ void ScanControl::fullList(ParallelWalk& walk, const QString& warning) {
 
 void ScanControl::btAbortClick() {
     ScanAborted = true;
-    if (walk_) walk_->abort();
+    if (running_) running_->abort();
     btAbort_->hide();
     ShowWarningMessage(kAbortedWarning);
 }

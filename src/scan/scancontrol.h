@@ -3,11 +3,13 @@
 // walk over the checked drives with the finder's file test, Abort, the
 // full-list stop and the status line.
 //
-// The walk runs on walker threads (ParallelWalk); this object lives on the
-// window's thread, takes the walk's batches in depth-first order, hands each
-// file to the finder's test and keeps the window alive between batches.
+// The walk (WalkRoots, TallyRoots) runs on a thread of its own and hands each
+// file to the finder's test there; this object lives on the window's thread,
+// keeps the window alive and shows the folder being read until the walk ends,
+// then says which drive could not be opened and whether the list filled up.
 #include "platform/drives.h"
 #include "platform/parallelwalk.h"
+#include "scan/search.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -39,18 +41,13 @@ WalkOptions WithUserSettings(WalkOptions options);
 // as the setting stands whenever the menu opens; toggling it sets it.
 QAction* AddSearchHiddenItem(QMenu* menu);
 
-// Waits on the window's thread for a walk whose batches go to its tallies only
-// (handOver false) to end: serves the event loop (repaints, and Abort, which
-// reaches the walkers through walk.abort()), calls `turn` (the status line,
-// the full-list test) and waits up to 10 ms for the walk, until it is finished.
-void WaitForTallyWalk(ParallelWalk& walk, const std::function<void()>& turn);
-
 class ScanControl : public QObject {
     Q_OBJECT
 public:
-    // The finder's file test; it may throw FullListError when its list is full.
-    using FileTest =
-        std::function<void(const std::string& folder, std::string_view name, const FileFacts&)>;
+    // The finder's file test, called on the walk's thread (never the window's,
+    // which serves its events meanwhile); it may throw FullListError when its
+    // list is full.
+    using FileTest = quillon::FileTest;
 
     ScanControl(QListWidget* pckDrive, QPushButton* btScan, QPushButton* btAbort, QLabel* status,
                 QObject* parent = nullptr);
@@ -66,20 +63,34 @@ public:
     // them is listed the checks stay as they are. Returns whether any was.
     bool checkLetters(const QString& letters);
 
+    // A search of the window's own over the checked drives (one that is more
+    // than a walk): `roots()` gives the roots of the checked drives that are
+    // ready, in list order; `runSearch` runs the search on a thread of its
+    // own while the window serves its events (Abort reaches it through
+    // `control`) and the status line shows the folder it reads, calling
+    // `turn` too; `reportWalk` then says which drive could not be opened and
+    // whether the list filled up.
+    std::vector<std::string> roots();
+    void runSearch(SearchControl& control, const std::function<void()>& work,
+                   const std::function<void()>& turn = {});
+    void reportWalk(const RootsWalked& walked, const QString& fullWarning);
+
     // Walks every checked drive in list order. Drives that are not ready are
     // skipped silently; a root that cannot be opened is reported. Hidden
     // folders are entered when the options or the user's setting ask for it.
     void ScanAllDrives(const WalkOptions& options, FileTest test);
 
     // The walk of a tool that sums on the walker threads (folder totals): no
-    // file reaches this thread, which only keeps the window alive. Per checked
-    // and ready drive, `begin` gives the tally factory of its walk and `end`
-    // gets the merged tally, also after an abort (what was counted so far).
+    // file reaches the window's thread, which only keeps the window alive. Per
+    // checked and ready drive, `begin` gives the tally factory of its walk and
+    // `end` gets the merged tally, also after an abort (what was counted so
+    // far); both are called on the walk's thread.
     struct TallyWalk {
         std::function<WalkTallyFactory(const Drive& drive)> begin;
         std::function<void(const Drive& drive, std::unique_ptr<WalkTally> tally)> end;
-        // Asked between steps: true stops the walk as after Abort and shows
-        // `fullWarning` once; what was counted is still handed to `end`.
+        // Asked between steps on the walk's thread: true stops the walk as
+        // after Abort and shows `fullWarning` once; what was counted is still
+        // handed to `end`.
         std::function<bool()> full;
         QString fullWarning;
     };
@@ -96,17 +107,18 @@ public:
 private:
     // The checked drives that are ready, in list order, with their item texts.
     std::vector<std::pair<const Drive*, QString>> drivesToWalk() const;
-    // Takes the walk's batches until it is finished, aborted or the list is full.
-    void mergeWalk(ParallelWalk& walk, const FileTest& test);
-    void fullList(ParallelWalk& walk, const QString& warning);
+    void fullList(const QString& warning);
     // Shows the folder a walker reads now, at most every ~20 ms.
-    void showFolder(const ParallelWalk& walk);
+    void showFolder();
 
     QListWidget* pckDrive_;
     QPushButton* btScan_;
     QPushButton* btAbort_;
     QLabel* status_;
-    ParallelWalk* walk_ = nullptr; // the running walk, for Abort
+    SearchControl control_;             // of the walks this object runs itself
+    SearchControl* running_ = nullptr;  // the running search's, for Abort and the status line
+    // The drives roots() gave, for reportWalk's messages.
+    std::vector<std::pair<const Drive*, QString>> walked_;
     QElapsedTimer statusTimer_;
 };
 

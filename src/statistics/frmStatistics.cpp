@@ -1,5 +1,6 @@
 #include "statistics/frmStatistics.h"
 #include "platform/drives.h"
+#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
@@ -386,9 +387,16 @@ void TfrmStatistics::scan() {
     DriveCollector::Outcome outcome = DriveCollector::Outcome::Finished;
     if (const Drive* drive = ReadyDrive(currentDrive_)) {
         WaitCursor wait;
-        outcome = collector_.collect(drive->root, rules_, tallies_, [this](const std::string& folder) {
-            setStatus("Processing drive " + currentDrive_ + " ... standby : " + DisplayPath(folder));
-        });
+        // The walk runs on a thread of its own; this one shows where it is.
+        RunWhileServing(
+            [&] { outcome = collector_.collect(drive->root, rules_, tallies_); },
+            [this] {
+                const std::string folder = collector_.currentFolder();
+                if (!folder.empty())
+                    setStatus("Processing drive " + currentDrive_ + " ... standby : " +
+                              DisplayPath(folder));
+            },
+            [this] { collector_.abort(); });
     }
     if (outcome == DriveCollector::Outcome::CannotOpen)
         ShowErrorMessage("Can't open drive " + currentDrive_);

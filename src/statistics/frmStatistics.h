@@ -77,7 +77,7 @@ public:
     // The type grid's printed report.
     QStringList typeGridLines() const;
     // Walker threads per drive; 0 = the walk's default.
-    void setWalkThreads(unsigned threads) { collector_ = DriveCollector(threads); }
+    void setWalkThreads(unsigned threads) { collector_.setThreads(threads); }
 
     // The launcher went away: stop a run and close, so the program can end.
     void launcherClosing();

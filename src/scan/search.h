@@ -1,0 +1,88 @@
+#pragma once
+// What every search shares, without a window: its stop and the folder it reads
+// (SearchControl), and the walk over its roots handing each file to the
+// search's test (WalkRoots) or summing on the walker threads (TallyRoots).
+//
+// A search runs on a thread of its own, never the window's: the window starts
+// it (RunWhileServing), shows its progress from what SearchControl says, and
+// lists what it found once it ended. Nothing here shows, asks or serves events,
+// so the command line drives the same searches.
+#include "platform/parallelwalk.h"
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+// Shared between the search's thread and the thread that shows it.
+class SearchControl {
+public:
+    // Any thread: the running walk stops at its next look, and the search
+    // does not start another.
+    void abort();
+    bool aborted() const { return aborted_.load(std::memory_order_acquire); }
+    // Before a new run.
+    void reset() { aborted_.store(false, std::memory_order_release); }
+
+    // The folder a walker began to read last; empty when no walk runs.
+    std::string currentFolder() const;
+
+    // The search's own: the walk now running (nullptr when none), and how to
+    // stop other work it runs (reading contents; empty when none). An abort
+    // reaches them at once; one that came before stops them when they are set.
+    void setWalk(ParallelWalk* walk);
+    void setStop(std::function<void()> stop);
+
+private:
+    std::atomic<bool> aborted_{false};
+    mutable std::mutex mutex_;
+    ParallelWalk* walk_ = nullptr;
+    std::function<void()> stop_;
+};
+
+// How a walk over the roots ended.
+enum class WalkEnd {
+    Finished,
+    Aborted,  // SearchControl::abort()
+    ListFull, // the search's list had no room left (FullListError, or its `full` test)
+};
+
+struct RootsWalked {
+    WalkEnd end = WalkEnd::Finished;
+    // The roots (by their index in the list given) that could not be opened.
+    std::vector<size_t> unopened;
+};
+
+// The search's test of one file; it may throw FullListError when its list is full.
+using FileTest =
+    std::function<void(const std::string& folder, std::string_view name, const FileFacts& facts)>;
+
+// Walks every root in order with `threads` walker threads (0: the default),
+// handing each file that passed the options to `test` on the calling thread,
+// in the walk's depth-first order. After an abort or a full list the roots
+// not yet reached are not walked.
+RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
+                      unsigned threads, const FileTest& test, SearchControl& control);
+
+// The walk of a search that sums on the walker threads: no file reaches the
+// calling thread. Per root, `begin` gives the tally factory of its walk and
+// `end` gets the merged tally, also after an abort or a full list (what was
+// counted so far).
+struct RootTallies {
+    std::function<WalkTallyFactory(size_t root)> begin;
+    std::function<void(size_t root, std::unique_ptr<WalkTally> tally)> end;
+    // Asked while the walk runs (any thread may have filled it): true stops
+    // the walk as a full list.
+    std::function<bool()> full;
+    // Called on the calling thread about every 10 ms while a walk runs.
+    std::function<void()> turn;
+};
+RootsWalked TallyRoots(const std::vector<std::string>& roots, const WalkOptions& options,
+                       unsigned threads, const RootTallies& tallies, SearchControl& control);
+
+} // namespace quillon

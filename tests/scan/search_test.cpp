@@ -1,0 +1,136 @@
+#include "platform/eventpump.h"
+#include "scan/filestore.h"
+#include "scan/search.h"
+#include "support/world.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace quillon {
+namespace {
+
+// Two roots with files, a missing one between them.
+struct Roots {
+    test::TestWorld world;
+    std::vector<std::string> roots;
+    Roots() {
+        world.makeFile("a/one.txt", 10);
+        world.makeFile("a/sub/two.txt", 20);
+        world.makeFile("b/three.txt", 30);
+        roots = {world.path("a"), world.path("missing"), world.path("b")};
+    }
+};
+
+TEST(WalkRoots, WalksEveryRootInOrderAndNamesTheOnesThatDoNotOpen) {
+    Roots r;
+    SearchControl control;
+    std::vector<std::string> names;
+    const RootsWalked walked = WalkRoots(
+        r.roots, WalkOptions{}, 2,
+        [&](const std::string&, std::string_view name, const FileFacts&) { names.emplace_back(name); },
+        control);
+    EXPECT_EQ(walked.end, WalkEnd::Finished);
+    EXPECT_EQ(walked.unopened, std::vector<size_t>{1});
+    EXPECT_EQ(names, (std::vector<std::string>{"two.txt", "one.txt", "three.txt"}));
+}
+
+TEST(WalkRoots, AbortAndAFullListStopBeforeTheRootsNotYetReached) {
+    Roots r;
+    {
+        SearchControl control;
+        control.abort();
+        int tested = 0;
+        const RootsWalked walked = WalkRoots(
+            r.roots, WalkOptions{}, 2, [&](const std::string&, std::string_view, const FileFacts&) { ++tested; },
+            control);
+        EXPECT_EQ(walked.end, WalkEnd::Aborted);
+        EXPECT_EQ(tested, 0);
+        EXPECT_TRUE(walked.unopened.empty()); // never reached
+    }
+    {
+        SearchControl control;
+        int tested = 0;
+        const RootsWalked walked = WalkRoots(
+            r.roots, WalkOptions{}, 2,
+            [&](const std::string&, std::string_view, const FileFacts&) {
+                if (++tested == 1) throw FullListError();
+            },
+            control);
+        EXPECT_EQ(walked.end, WalkEnd::ListFull);
+        EXPECT_EQ(tested, 1);
+        EXPECT_TRUE(walked.unopened.empty());
+    }
+}
+
+TEST(TallyRoots, EveryRootsTallyArrivesAlsoWhenTheListFillsUp) {
+    struct Count : WalkTally {
+        int64_t files = 0;
+        void add(const WalkBatch& batch) override { files += static_cast<int64_t>(batch.files.size()); }
+        void merge(const WalkTally& other) override { files += static_cast<const Count&>(other).files; }
+    };
+    Roots r;
+    for (const bool fills : {false, true}) {
+        SCOPED_TRACE(fills);
+        SearchControl control;
+        std::vector<std::pair<size_t, int64_t>> ends;
+        RootTallies tallies;
+        tallies.begin = [](size_t) -> WalkTallyFactory { return [] { return std::make_unique<Count>(); }; };
+        tallies.end = [&](size_t root, std::unique_ptr<WalkTally> tally) {
+            ends.emplace_back(root, tally ? static_cast<Count&>(*tally).files : -1);
+        };
+        if (fills) tallies.full = [] { return true; };
+        const RootsWalked walked = TallyRoots(r.roots, WalkOptions{}, 2, tallies, control);
+        if (fills) {
+            // Stopped in the first root; what it counted still arrives, and
+            // the roots after it are never reached.
+            EXPECT_EQ(walked.end, WalkEnd::ListFull);
+            EXPECT_TRUE(walked.unopened.empty());
+            ASSERT_EQ(ends.size(), 1u);
+            EXPECT_EQ(ends[0].first, 0u);
+            EXPECT_LE(ends[0].second, 2);
+        } else {
+            EXPECT_EQ(walked.end, WalkEnd::Finished);
+            EXPECT_EQ(walked.unopened, std::vector<size_t>{1});
+            EXPECT_EQ(ends, (std::vector<std::pair<size_t, int64_t>>{{0, 2}, {2, 1}}));
+        }
+    }
+}
+
+TEST(RunWhileServing, RunsTheWorkOnAnotherThreadAndThrowsItsFailureHere) {
+    const std::thread::id here = std::this_thread::get_id();
+    std::thread::id worker;
+    std::atomic<bool> release{false};
+    int turns = 0;
+    RunWhileServing(
+        [&] {
+            worker = std::this_thread::get_id();
+            while (!release.load()) std::this_thread::yield();
+        },
+        [&] {
+            // The work waits for this thread's turns: it cannot end before one.
+            if (++turns == 3) release = true;
+        },
+        {});
+    EXPECT_NE(worker, here);
+    EXPECT_GE(turns, 3);
+
+    EXPECT_THROW(RunWhileServing([] { throw std::runtime_error("no"); }, {}, {}),
+                 std::runtime_error);
+
+    // A turn that throws stops the work and waits for it before leaving.
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> ended{false};
+    EXPECT_THROW(RunWhileServing(
+                     [&] {
+                         while (!stopped.load()) std::this_thread::yield();
+                         ended = true;
+                     },
+                     [] { throw std::logic_error("turn"); }, [&] { stopped = true; }),
+                 std::logic_error);
+    EXPECT_TRUE(ended.load());
+}
+
+} // namespace
+} // namespace quillon
