@@ -537,8 +537,9 @@ TEST_F(StatWindowTest, SavingsPageShowsWhatTheRemovalWindowsCounted) {
     EXPECT_TRUE(label("lblSince1")->text().isEmpty());
     EXPECT_EQ(nDelete->focusPolicy(), Qt::NoFocus);
 
-    AddDeleteTotals(1234, 5678901, 2, 3000000000LL);
-    AddZipTotals(1, 700);
+    AddDeleteTotals(
+        {.deleted = 1234, .deletedBytes = 5678901, .trashed = 2, .trashedBytes = 3000000000LL});
+    AddZipTotals({.zipped = 1, .zippedBytes = 700});
     window->showPage(StatPage::Space);
     window->showPage(StatPage::Deleted);
     EXPECT_EQ(nDelete->text(), "1,234 files");
