@@ -421,7 +421,7 @@ void TfrmUnZipIt::reject() {
 }
 
 void OpenUnzipWindow(QWidget* launcher) {
-    TfrmUnZipIt window(ZipFolder, launcher);
+    TfrmUnZipIt window(ArchiveFolderSetting(), launcher);
     window.exec();
 }
 

@@ -7,6 +7,7 @@
 #include "removal/frmZipDirectory.h"
 #include "shell/launcher.h"
 #include "shell/routines.h"
+#include "shell/settings.h"
 #include "support/accessibility.h"
 #include "support/archives.h"
 #include "support/children.h"
@@ -149,11 +150,9 @@ protected:
         cRoot = world.path("c");
         dRoot = world.path("d");
         backups = world.makeFolder("c/backup");
-        savedZipFolder_ = ZipFolder;
-        ZipFolder = backups;
+        SettingsStore::Main().writeString("ZipFile", "Path", backups);
     }
     ~UnzipTest() override {
-        ZipFolder = savedZipFolder_;
         TfrmPassword::AnswerForTesting = nullptr;
         while (QWidget* w = QApplication::activeModalWidget()) w->close();
     }
@@ -179,7 +178,7 @@ protected:
     }
 
     UnzipWindow showWindow() {
-        UnzipWindow window(std::make_unique<TfrmUnZipIt>(ZipFolder));
+        UnzipWindow window(std::make_unique<TfrmUnZipIt>(backups));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -213,7 +212,6 @@ protected:
     std::string cRoot, dRoot, backups;
 
 private:
-    std::string savedZipFolder_;
     int sources_ = 0;
 };
 
@@ -697,6 +695,9 @@ TEST_F(UnzipTest, OpenedFromTheLauncherAndClosedWithEscape) {
         seen = true;
         EXPECT_EQ(Child<QPushButton>(w, "btClose")->text(), "Close");
         EXPECT_EQ(Child<QPushButton>(w, "btClose")->toolTip(), "Close window");
+        // It opens at the archive folder the settings keep.
+        EXPECT_EQ(rowData(Child<QListWidget>(w, "FileListBox1")),
+                  std::vector<std::string>{"Drive-C-1.zip"});
         QTest::keyClick(w, Qt::Key_Escape);
     });
     OpenUnzipWindow(nullptr);
