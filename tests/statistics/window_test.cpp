@@ -129,7 +129,8 @@ protected:
         utimensat(AT_FDCWD, sparse.c_str(), times, 0);
         world.makeFile("d/only.dfile", 10, EncodeDateTime(2024, 5, 20, 10, 0));
         world.makeFile("d/x.dat", 20, EncodeDateTime(2024, 5, 20, 10, 0));
-        window = std::make_unique<TfrmStatistics>();
+        window = std::make_unique<TfrmStatistics>(
+            SavingsBook{ReadSavingsTotals, ResetSavingsTotals});
         window->setWalkThreads(2);
         window->show();
     }
