@@ -10,7 +10,7 @@
 // launcher show) on the offscreen platform. "Start" is the moment before the
 // process is started, "shown" the moment the launcher has been exposed and its
 // first paint handled; both are read from the system-wide monotonic clock.
-#include "finders/tools.h"
+#include "app/tools.h"
 #include "platform/paths.h"
 #include "platform/software.h"
 #include "shell/application.h"

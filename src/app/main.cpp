@@ -1,6 +1,6 @@
 // Quillon start-up: the long-lived windows, the tools behind the launcher's
 // buttons, then the message loop until the launcher closes.
-#include "finders/tools.h"
+#include "app/tools.h"
 #include "shell/application.h"
 #include "shell/frmMain.h"
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "platform/browsers.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "scan/hooks.h"
+#include "removal/removal.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
 #include "shell/placements.h"
@@ -222,7 +222,7 @@ void TfrmCache::btClearClick() {
     }
     if (!goOnDespiteRunningBrowsers(clear.foldersWithFiles)) return;
     lb1 = std::move(clear.files);
-    if (FinderHooks::removal) FinderHooks::removal(this, lb1, "InternetCache");
+    RunRemovalWindow(this, lb1, "InternetCache");
     // Whatever the removal window did, this window stays open with its list.
     lb1.clear();
 }

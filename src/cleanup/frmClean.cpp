@@ -2,6 +2,7 @@
 #include "cleanup/frmTempFiles.h"
 #include "cleanup/tempfiles.h"
 #include "platform/trash.h"
+#include "removal/removal.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -307,8 +308,8 @@ void TfrmClean::btAbortClick() { scanControl_->btAbortClick(); }
 void TfrmClean::btMarkClick() { grid->markSelectedAndAdvance(); }
 
 void TfrmClean::btDeleteClick() {
-    if (grid->MarkedCount() <= 0 || !FinderHooks::removal) return;
-    if (FinderHooks::removal(this, grid->markedFiles(), "TempClean")) accept();
+    if (grid->MarkedCount() <= 0) return;
+    if (RunRemovalWindow(this, grid->markedFiles(), "TempClean")) accept();
 }
 
 void TfrmClean::btBrowseClick() { grid->browseSelected("*.*"); }

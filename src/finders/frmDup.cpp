@@ -1,9 +1,11 @@
 #include "finders/frmDup.h"
 #include "finders/findercriteria.h"
 #include "finders/duplines.h"
+#include "finders/frmDupCompare.h"
 #include "platform/paths.h"
 #include "platform/resolver.h"
 #include "platform/scopeguard.h"
+#include "removal/removal.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -229,7 +231,7 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
 }
 
 TfrmDup::~TfrmDup() {
-    if (DupHooks::finderClosing) DupHooks::finderClosing(this);
+    DupCompareFinderClosing(this);
     SaveWindowPlacement(this, kStore, placementSection(mode_), kIdentifier);
     // Like the placement: a settings file that cannot be written loses only this.
     try {
@@ -532,9 +534,9 @@ void TfrmDup::btAbortClick() {
 void TfrmDup::btMarkClick() { grid->markSelectedAndAdvance(); }
 
 void TfrmDup::btDeleteClick() {
-    if (grid->MarkedCount() <= 0 || !FinderHooks::removal) return;
+    if (grid->MarkedCount() <= 0) return;
     if (contentMode() && !confirmEveryCopyMarked()) return;
-    if (FinderHooks::removal(this, grid->markedFiles(), "Duplicates")) accept();
+    if (RunRemovalWindow(this, grid->markedFiles(), "Duplicates")) accept();
 }
 
 bool TfrmDup::confirmEveryCopyMarked() {
@@ -605,7 +607,7 @@ void TfrmDup::btBrowseClick() { grid->browseSelected(cbWildCard->currentText());
 void TfrmDup::btDetailsClick() { grid->detailsSelected(); }
 
 void TfrmDup::btCompareClick() {
-    if (duplicateMode() && DupHooks::pairs) DupHooks::pairs(this);
+    if (duplicateMode()) DupCompareWindow().showFor(this);
 }
 
 void TfrmDup::mnuPrintClick() { grid->PrintGrid(printTitle()); }

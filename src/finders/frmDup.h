@@ -25,12 +25,6 @@ struct FinderCriteria;
 
 class ScanControl;
 
-// The pair comparison window, opened by Pairs; set at start-up.
-struct DupHooks {
-    static inline std::function<void(class TfrmDup* finder)> pairs;
-    static inline std::function<void(class TfrmDup* finder)> finderClosing;
-};
-
 class TfrmDup : public FinderWindow {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "finders/frmDupCompare.h"
 #include "finders/frmDup.h"
 #include "inspect/filetexts.h"
+#include "inspect/frmView.h"
 #include "inspect/versionprofile.h"
 #include "platform/checksum.h"
 #include "platform/desktop.h"
@@ -506,7 +507,7 @@ void TfrmDupCompare::openClick(Side side) {
 
 void TfrmDupCompare::viewClick(Side side) {
     const std::string path = pathOf(side);
-    if (!path.empty() && FinderHooks::view) FinderHooks::view(this, path);
+    if (!path.empty()) ShowViewer(this, path);
 }
 
 void TfrmDupCompare::browseClick(Side side) {
@@ -566,9 +567,22 @@ void TfrmDupCompare::keyReleaseEvent(QKeyEvent* event) {
     QDialog::keyReleaseEvent(event);
 }
 
+namespace {
+// Made when first asked for; lives until the program ends.
+TfrmDupCompare*& theCompareWindow() {
+    static TfrmDupCompare* window = nullptr;
+    return window;
+}
+} // namespace
+
 TfrmDupCompare& DupCompareWindow() {
-    static TfrmDupCompare* window = new TfrmDupCompare;
+    TfrmDupCompare*& window = theCompareWindow();
+    if (!window) window = new TfrmDupCompare;
     return *window;
+}
+
+void DupCompareFinderClosing(TfrmDup* finder) {
+    if (TfrmDupCompare* window = theCompareWindow()) window->finderClosing(finder);
 }
 
 } // namespace quillon

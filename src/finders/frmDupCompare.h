@@ -137,5 +137,7 @@ private:
 
 // The program's one comparison window (created on first use, kept for the run).
 TfrmDupCompare& DupCompareWindow();
+// A finder is closing: the comparison window, when there is one, lets it go.
+void DupCompareFinderClosing(TfrmDup* finder);
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "finders/frmMods.h"
 #include "platform/eventpump.h"
 #include "platform/paths.h"
+#include "removal/removal.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -396,8 +397,8 @@ void TfrmMods::btAbortClick() { scanControl_->btAbortClick(); }
 void TfrmMods::btMarkClick() { grid->markSelectedAndAdvance(); }
 
 void TfrmMods::btDeleteClick() {
-    if (grid->MarkedCount() <= 0 || !FinderHooks::removal) return;
-    if (FinderHooks::removal(this, grid->markedFiles(), "FileDates")) accept();
+    if (grid->MarkedCount() <= 0) return;
+    if (RunRemovalWindow(this, grid->markedFiles(), "FileDates")) accept();
 }
 
 void TfrmMods::btDetailsClick() { grid->detailsSelected(); }

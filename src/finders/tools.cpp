@@ -1,14 +1,8 @@
 #include "finders/tools.h"
-#include "browse/tools.h"
-#include "cleanup/tools.h"
-#include "finders/frmDup.h"
 #include "finders/frmDirHog.h"
-#include "finders/frmDupCompare.h"
+#include "finders/frmDup.h"
 #include "finders/frmMods.h"
-#include "inspect/tools.h"
-#include "removal/tools.h"
 #include "shell/launcher.h"
-#include "statistics/tools.h"
 
 namespace quillon {
 
@@ -30,17 +24,6 @@ void RegisterFinderTools() {
         TfrmDirHog finder(launcher);
         finder.exec();
     });
-    DupHooks::pairs = [](TfrmDup* finder) { DupCompareWindow().showFor(finder); };
-    DupHooks::finderClosing = [](TfrmDup* finder) { DupCompareWindow().finderClosing(finder); };
-}
-
-void RegisterAllTools() {
-    RegisterFinderTools();
-    RegisterInspectTools();
-    RegisterRemovalTools();
-    RegisterBrowseTools();
-    RegisterCleanupTools();
-    RegisterStatisticsTools();
 }
 
 } // namespace quillon

@@ -1,11 +1,11 @@
 #include "inspect/frmDetails.h"
 #include "inspect/filetexts.h"
+#include "inspect/frmView.h"
 #include "inspect/versionprofile.h"
 #include "platform/desktop.h"
 #include "platform/filefacts.h"
 #include "platform/filetypes.h"
 #include "platform/paths.h"
-#include "scan/hooks.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
 #include "shell/printing.h"
@@ -147,7 +147,7 @@ void TfrmDetails::btLaunchClick() {
 }
 
 void TfrmDetails::btViewClick() {
-    if (FinderHooks::view) FinderHooks::view(this, FileName);
+    ShowViewer(this, FileName);
 }
 
 QStringList TfrmDetails::printLines() const {

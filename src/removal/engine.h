@@ -22,6 +22,7 @@
 #include "platform/folderid.h"
 #include "platform/resolver.h"
 #include "platform/uniquefd.h"
+#include "removal/totals.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -94,13 +95,6 @@ RunTally TallyResults(const std::vector<FileResult>& results, FileOutcome done);
 QString RunSummaryText(RemovalAction action, const std::vector<FileResult>& results,
                        size_t handedOver, const std::string& archiveFolder = {},
                        bool deleteAfter = true);
-
-struct RemovalTotals {
-    int64_t deleted = 0, deletedBytes = 0;
-    int64_t trashed = 0, trashedBytes = 0;
-    int64_t zipped = 0, zippedBytes = 0;
-    int64_t storedNotDeleted = 0; // zip: in an archive, but still there
-};
 
 struct ZipPlan {
     QString category;           // the word in the archive names

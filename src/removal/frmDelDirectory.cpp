@@ -324,7 +324,7 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
                                         [](const FileResult& r) { return r.stored; });
         // An archive that could not be written has said so already.
         if (stored || engine_->archiveError().empty()) ShowInfoMessage(TreeRunSummary(run));
-        if (totals.zipped > 0) AddZipTotals(totals.zipped, totals.zippedBytes);
+        if (totals.zipped > 0) AddZipTotals(totals);
         return true;
     }
 
@@ -337,10 +337,7 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
     run.results = engine_->results();
     const QString summary = TreeRunSummary(run);
     if (!summary.isEmpty()) ShowInfoMessage(summary);
-    if (recycleMode_ && totals.trashed > 0)
-        AddDeleteTotals(0, 0, totals.trashed, totals.trashedBytes);
-    else if (!recycleMode_ && totals.deleted > 0)
-        AddDeleteTotals(totals.deleted, totals.deletedBytes, 0, 0);
+    if (totals.trashed > 0 || totals.deleted > 0) AddDeleteTotals(totals);
     return true;
 }
 

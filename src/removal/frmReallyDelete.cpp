@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <numeric>
 #include <memory>
 #include <optional>
 
@@ -50,63 +49,16 @@ const char* const kRecycleQuestion =
     "able to recover the deleted files from the trash. \n\nSend to the trash anyway?";
 const char* const kAbortQuestion = "Really abort?  Folders may be partially deleted!";
 
-// Shown text for reading, byte path for acting: the list sorts as a person
-// reads it (case-insensitively), the exact bytes breaking ties.
-// Each entry keeps its path (bytes), what its file was when it was found
-// (for the re-check before acting) and its size (for the savings shown).
-// Members, not item data: the list is read back per file at every run, and
-// item data would cost a QVariant conversion each time.
-class PathItem : public QListWidgetItem {
-  public:
-    explicit PathItem(const SeenFile& file)
-        : QListWidgetItem(DisplayPath(file.path)), path(file.path), seen(file.seen) {
-        if (seen) {
-            size = seen->size;
-        } else {
-            FileFacts facts;
-            if (ReadFileFacts(file.path, facts) && !(facts.attributes & faDirectory)) size = facts.size;
-        }
-    }
-    std::string path;
-    std::optional<FileIdentity> seen;
-    int64_t size = 0;
-    // The lists' order: the shown text without case, then the bytes.
-    static bool before(const QString& text, const std::string& path, const QString& otherText,
-                       const std::string& otherPath) {
-        const int order = text.compare(otherText, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : path < otherPath;
-    }
-    bool operator<(const QListWidgetItem& other) const override {
-        return before(text(), path, other.text(), static_cast<const PathItem&>(other).path);
-    }
-};
-
-const std::string& pathOf(const QListWidgetItem* item) {
-    return static_cast<const PathItem*>(item)->path;
-}
-
-std::vector<std::string> pathsOf(const QListWidget* list) {
-    std::vector<std::string> out;
-    out.reserve(static_cast<size_t>(list->count()));
-    for (int i = 0; i < list->count(); ++i)
-        out.push_back(pathOf(list->item(i)));
-    return out;
-}
-
 bool hasSelection(const QListWidget* list) {
     return list->selectionModel()->hasSelection();
 }
 
-// Moves rows from one list to the other. The receiving list sorts once at the
-// end instead of per insertion, which would be quadratic on a long list.
-void moveRows(QListWidget* from, QListWidget* to, std::vector<int> rows) {
-    if (rows.empty()) return;
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    to->setSortingEnabled(false);
-    for (int row : rows)
-        to->addItem(from->takeItem(row));
-    to->sortItems();
-    to->setSortingEnabled(true);
+// The rows selected in a list, in any order.
+std::vector<size_t> selectedRows(const QListWidget* list) {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows.push_back(static_cast<size_t>(index.row()));
+    return rows;
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
@@ -120,7 +72,8 @@ QListWidget* makeList(QWidget* parent, const char* name) {
     auto* list = new QListWidget(parent);
     list->setObjectName(name);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSortingEnabled(true);
+    // The work list keeps the order; the list only shows it.
+    list->setSortingEnabled(false);
     list->setUniformItemSizes(true);
     return list;
 }
@@ -288,26 +241,9 @@ TfrmReallyDelete::TfrmReallyDelete(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmReallyDelete::setFiles(const std::vector<SeenFile>& files) {
-    lb1->clear();
-    lb1->setSortingEnabled(false);
-    // Sorted here on texts made once, then added in order: the list's own
-    // sort would fetch both texts through the item data at every comparison.
-    std::vector<PathItem*> items;
-    items.reserve(files.size());
-    for (const SeenFile& file : files)
-        items.push_back(new PathItem(file));
-    std::vector<QString> texts;
-    texts.reserve(items.size());
-    for (const PathItem* item : items)
-        texts.push_back(item->text());
-    std::vector<size_t> order(items.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return PathItem::before(texts[a], items[a]->path, texts[b], items[b]->path);
-    });
-    for (size_t i : order)
-        lb1->addItem(items[i]);
-    lb1->setSortingEnabled(true);
+    work_.setFiles(files);
+    showPanel(RemovalPanel::Delete);
+    showPanel(RemovalPanel::Keep);
     updateLeftRight();
 }
 
@@ -320,27 +256,37 @@ void TfrmReallyDelete::setFiles(const std::vector<std::string>& paths) {
 }
 
 std::vector<SeenFile> TfrmReallyDelete::deletionFiles() const {
-    std::vector<SeenFile> files;
-    files.reserve(static_cast<size_t>(lb1->count()));
-    for (int i = 0; i < lb1->count(); ++i) {
-        const auto* item = static_cast<const PathItem*>(lb1->item(i));
-        files.push_back(SeenFile{item->path, item->seen});
-    }
-    return files;
+    return work_.files(RemovalPanel::Delete);
 }
 
-double TfrmReallyDelete::savings() const {
-    double total = 0;
-    for (int i = 0; i < lb1->count(); ++i)
-        total += static_cast<double>(static_cast<const PathItem*>(lb1->item(i))->size);
-    return total;
-}
+double TfrmReallyDelete::savings() const { return work_.savings(); }
 
 std::vector<std::string> TfrmReallyDelete::deletionPaths() const {
-    return pathsOf(lb1);
+    return work_.paths(RemovalPanel::Delete);
 }
 std::vector<std::string> TfrmReallyDelete::keptPaths() const {
-    return pathsOf(lb2);
+    return work_.paths(RemovalPanel::Keep);
+}
+
+QListWidget* TfrmReallyDelete::listOf(RemovalPanel panel) const {
+    return panel == RemovalPanel::Delete ? lb1 : lb2;
+}
+
+void TfrmReallyDelete::showPanel(RemovalPanel panel) {
+    QListWidget* list = listOf(panel);
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(work_.count(panel)));
+    for (const RemovalItem& item : work_.items(panel))
+        texts.push_back(item.text);
+    list->clear();
+    list->addItems(texts);
+}
+
+void TfrmReallyDelete::moveRows(RemovalPanel from, std::vector<size_t> rows) {
+    if (rows.empty()) return;
+    work_.move(from, std::move(rows));
+    showPanel(RemovalPanel::Delete);
+    showPanel(RemovalPanel::Keep);
 }
 
 void TfrmReallyDelete::showEvent(QShowEvent* event) {
@@ -386,7 +332,7 @@ void TfrmReallyDelete::FormShow() {
         lblName->clear();
         MoveFiles();
     }
-    if (lb1->count() == 0) Timer1->start();
+    if (work_.count(RemovalPanel::Delete) == 0) Timer1->start();
 }
 
 void TfrmReallyDelete::MoveFiles() {
@@ -404,27 +350,31 @@ void TfrmReallyDelete::MoveFiles() {
         lockControls(false);
     });
 
-    const int count = lb1->count();
-    standBy->start(count - 1);
-    std::vector<int> protectedRows;
+    const std::vector<RemovalItem>& items = work_.items(RemovalPanel::Delete);
+    const size_t count = items.size();
+    standBy->start(static_cast<int>(count) - 1);
+    std::vector<size_t> protectedRows;
     int step = 0;
-    for (int row = count - 1; row >= 0; --row) {
+    for (size_t row = count; row-- > 0;) {
         standBy->setPosition(step++);
-        if (ProtectedFolderList::Instance().IsProtectedFolder(pathOf(lb1->item(row)), true))
+        if (ProtectedFolderList::Instance().IsProtectedFolder(items[row].file.path, true))
             protectedRows.push_back(row);
     }
-    moveRows(lb1, lb2, protectedRows);
+    moveRows(RemovalPanel::Delete, std::move(protectedRows));
     updateLeftRight();
 }
 
 void TfrmReallyDelete::UpdateHeaders() {
-    lblDelete->setText(
-        QStringLiteral("Delete - %1, Do NOT delete - %2").arg(lb1->count()).arg(lb2->count()));
+    lblDelete->setText(QStringLiteral("Delete - %1, Do NOT delete - %2")
+                           .arg(work_.count(RemovalPanel::Delete))
+                           .arg(work_.count(RemovalPanel::Keep)));
 }
 
 void TfrmReallyDelete::updateLeftRight() {
-    lblLeft->setText(QStringLiteral("Deletion Panel - files to be deleted: %1").arg(lb1->count()));
-    lblRight->setText(QStringLiteral("Files that will NOT be deleted: %1").arg(lb2->count()));
+    lblLeft->setText(QStringLiteral("Deletion Panel - files to be deleted: %1")
+                         .arg(work_.count(RemovalPanel::Delete)));
+    lblRight->setText(
+        QStringLiteral("Files that will NOT be deleted: %1").arg(work_.count(RemovalPanel::Keep)));
     btMoveLeft->setEnabled(hasSelection(lb2));
     btToAgainst->setEnabled(hasSelection(lb1));
     btReason->setEnabled(btMoveLeft->isEnabled());
@@ -453,27 +403,22 @@ void TfrmReallyDelete::lb2Click() {
 }
 
 void TfrmReallyDelete::btToAgainstClick() {
-    std::vector<int> rows;
-    for (int row = lb1->count() - 1; row >= 0; --row)
-        if (lb1->item(row)->isSelected()) rows.push_back(row);
-    moveRows(lb1, lb2, rows);
+    moveRows(RemovalPanel::Delete, selectedRows(lb1));
     updateLeftRight();
-    if (lb1->count() == 0) TabbedNotebook1->setCurrentIndex(1);
+    if (work_.count(RemovalPanel::Delete) == 0) TabbedNotebook1->setCurrentIndex(1);
 }
 
 void TfrmReallyDelete::btMoveLeftClick() {
-    std::vector<int> rows;
-    for (int row = lb2->count() - 1; row >= 0; --row)
-        if (lb2->item(row)->isSelected()) rows.push_back(row);
-    moveRows(lb2, lb1, rows);
+    moveRows(RemovalPanel::Keep, selectedRows(lb2));
     updateLeftRight();
-    if (lb2->count() == 0) TabbedNotebook1->setCurrentIndex(0);
+    if (work_.count(RemovalPanel::Keep) == 0) TabbedNotebook1->setCurrentIndex(0);
 }
 
 void TfrmReallyDelete::btReasonClick() {
-    const QListWidgetItem* item = lb2->currentItem();
-    if (!item) return;
-    const std::string path = pathOf(item);
+    const int row = lb2->currentRow();
+    const std::vector<RemovalItem>& kept = work_.items(RemovalPanel::Keep);
+    if (row < 0 || static_cast<size_t>(row) >= kept.size()) return;
+    const std::string path = kept[static_cast<size_t>(row)].file.path;
     QString text = "This file \"" + DisplayPath(path) + "\"";
     if (const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(path, true))
         text += " is on the DO NOT DELETE LIST since the folder that it is stored in is " +
@@ -484,7 +429,7 @@ void TfrmReallyDelete::btReasonClick() {
 }
 
 bool TfrmReallyDelete::NoFilesToDelete() {
-    if (lb1->count() > 0) return false;
+    if (work_.count(RemovalPanel::Delete) > 0) return false;
     ShowInfoMessage(kNoFiles);
     return true;
 }
@@ -508,8 +453,10 @@ void TfrmReallyDelete::runAction(void (TfrmReallyDelete::*action)()) {
     (this->*action)();
 }
 
-void TfrmReallyDelete::finishRun(const std::function<void()>& addTotals) {
-    lb1->clear();
+void TfrmReallyDelete::finishRun(const std::vector<FileResult>& results,
+                                 const std::function<void()>& addTotals) {
+    work_.finishRun(results);
+    showPanel(RemovalPanel::Delete);
     UpdateHeaders();
     // The files are gone whatever happens to the totals: the window closes
     // with OK even when the settings file cannot be written.
@@ -541,7 +488,7 @@ RemovalCallbacks TfrmReallyDelete::runCallbacks() {
 }
 
 void TfrmReallyDelete::showProgress() {
-    bar->setRange(0, std::max(0, lb1->count() - 1));
+    bar->setRange(0, std::max(0, static_cast<int>(work_.count(RemovalPanel::Delete)) - 1));
     bar->setValue(0);
     bar->show();
 }
@@ -551,9 +498,10 @@ void TfrmReallyDelete::btDeleteAllClick() {
 }
 
 void TfrmReallyDelete::DeleteAllClick() {
-    const QString question = QStringLiteral("Really delete?\n\n%1 will be deleted for good; they "
-                                            "cannot be recovered.")
-                                 .arg(CountText(lb1->count()));
+    const QString question =
+        QStringLiteral("Really delete?\n\n%1 will be deleted for good; they "
+                       "cannot be recovered.")
+            .arg(CountText(static_cast<int64_t>(work_.count(RemovalPanel::Delete))));
     if (!ConfirmYesNo(question, DialogButton::No)) {
         ShowInfoMessage(kNotDeleted);
         return;
@@ -585,15 +533,8 @@ void TfrmReallyDelete::removeListed(RemovalAction action) {
         btClose->setEnabled(true);
         bar->hide();
     }
-    const RemovalTotals& totals = engine.totals();
-    const bool trash = action == RemovalAction::Trash;
     ShowInfoMessage(RunSummaryText(action, engine.results(), files.size()));
-    finishRun([&] {
-        if (trash)
-            AddDeleteTotals(0, 0, totals.trashed, totals.trashedBytes);
-        else
-            AddDeleteTotals(totals.deleted, totals.deletedBytes, 0, 0);
-    });
+    finishRun(engine.results(), [&] { AddDeleteTotals(engine.totals()); });
 }
 
 void TfrmReallyDelete::btZipClick() {
@@ -640,8 +581,8 @@ void TfrmReallyDelete::ZipItClick() {
         // Nothing stored: the lists stay for another try (another folder).
         if (totals.zipped == 0 && totals.storedNotDeleted == 0) return;
     }
-    finishRun([&] {
-        AddZipTotals(totals.zipped, totals.zippedBytes);
+    finishRun(engine.results(), [&] {
+        AddZipTotals(totals);
         // Only what really happened is claimed: "deleted and stored" alone
         // when every file was.
         if (!AbortRequested)

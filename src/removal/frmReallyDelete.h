@@ -4,6 +4,7 @@
 // folders are set aside on a NON-DELETE list first.
 #include "platform/resolver.h"
 #include "removal/engine.h"
+#include "removal/worklist.h"
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -37,6 +38,8 @@ class TfrmReallyDelete : public QDialog {
     // The byte paths of each list, in list order.
     std::vector<std::string> deletionPaths() const;
     std::vector<std::string> keptPaths() const;
+    // The files, the panel each is on and, after a run, what became of each.
+    const RemovalWorkList& workList() const { return work_; }
 
     // Set by the caller before showing: the word put into archive names.
     QString ZipCategory;
@@ -95,7 +98,13 @@ class TfrmReallyDelete : public QDialog {
     void removeListed(RemovalAction action);
     RemovalCallbacks runCallbacks();
     void showProgress();
-    void finishRun(const std::function<void()>& addTotals);
+    // The deletion panel's files take their results and leave it; then the
+    // totals are added and the window closes with OK.
+    void finishRun(const std::vector<FileResult>& results, const std::function<void()>& addTotals);
+    QListWidget* listOf(RemovalPanel panel) const;
+    // Fills a panel's list from the work list.
+    void showPanel(RemovalPanel panel);
+    void moveRows(RemovalPanel from, std::vector<size_t> rows);
 
     // The widgets; tests reach them by these object names.
     QLabel* lblDelete;
@@ -120,6 +129,7 @@ class TfrmReallyDelete : public QDialog {
     QPushButton* btClose;
     QTimer* Timer1;
 
+    RemovalWorkList work_;
     bool running_ = false; // an action is under way
     bool locked_ = false;  // the window must not close (a run, or the protection sort)
     bool shown_ = false;

@@ -34,21 +34,14 @@ namespace quillon {
 
 namespace {
 
-constexpr int kBytesRole = Qt::UserRole;
 const char* const kArchiveMask = "Drive*.zip";
 const char* const kNoComment = "Archive zip file comments";
-
-QByteArray bytesOf(const std::string& s) {
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Folders of the archive tree come before files, each group by name.
 class OutlineItem : public QTreeWidgetItem {
 public:
-    OutlineItem(bool folder, const QString& text, const std::string& storedName)
-        : QTreeWidgetItem(QStringList{text}), folder_(folder) {
-        setData(0, kBytesRole, bytesOf(storedName));
-    }
+    OutlineItem(bool folder, const QString& text)
+        : QTreeWidgetItem(QStringList{text}), folder_(folder) {}
     bool operator<(const QTreeWidgetItem& other) const override {
         const bool otherFolder = static_cast<const OutlineItem&>(other).folder_;
         if (folder_ != otherFolder) return folder_;
@@ -234,9 +227,9 @@ void TfrmUnZipIt::fillArchiveList() {
     const std::string keep = selectedArchive();
     FileListBox1->clear();
     const std::string folder = DirectoryListBox1->folder();
-    for (const std::string& name : ListFiles(folder, kArchiveMask)) {
+    archives_ = ListFiles(folder, kArchiveMask);
+    for (const std::string& name : archives_) {
         auto* item = new QListWidgetItem(DisplayPath(name), FileListBox1);
-        item->setData(kBytesRole, bytesOf(name));
         if (JoinPath(folder, name) == keep) FileListBox1->setCurrentItem(item);
     }
     FileListBox1Change();
@@ -245,11 +238,11 @@ void TfrmUnZipIt::fillArchiveList() {
 std::string TfrmUnZipIt::selectedArchive() const {
     // The selected row, which need not be the current one: an assistive
     // technology selects a row without moving the focus to it.
-    const QList<QListWidgetItem*> selected = FileListBox1->selectedItems();
+    const QModelIndexList selected = FileListBox1->selectionModel()->selectedRows();
     if (selected.isEmpty()) return {};
-    const QListWidgetItem* item = selected.first();
-    return JoinPath(DirectoryListBox1->folder(),
-                    item->data(kBytesRole).toByteArray().toStdString());
+    const int row = selected.first().row();
+    if (row < 0 || static_cast<size_t>(row) >= archives_.size()) return {};
+    return JoinPath(DirectoryListBox1->folder(), archives_[static_cast<size_t>(row)]);
 }
 
 void TfrmUnZipIt::FileListBox1Change() {
@@ -294,7 +287,7 @@ void TfrmUnZipIt::fillOutline() {
             prefix += '/';
             auto found = folders.find(prefix);
             if (found == folders.end()) {
-                auto* node = new OutlineItem(true, DisplayPath(parts[i]), prefix);
+                auto* node = new OutlineItem(true, DisplayPath(parts[i]));
                 node->setIcon(0, folderIcon);
                 if (parent)
                     parent->addChild(node);
@@ -320,7 +313,7 @@ void TfrmUnZipIt::fillOutline() {
             continue;
         }
         QTreeWidgetItem* parent = folderNode(parts, parts.size() - 1);
-        auto* leaf = new OutlineItem(false, DisplayPath(parts.back()), item.name);
+        auto* leaf = new OutlineItem(false, DisplayPath(parts.back()));
         leaf->setIcon(0, fileIcon);
         if (parent)
             parent->addChild(leaf);
@@ -421,7 +414,7 @@ void TfrmUnZipIt::reject() {
 }
 
 void OpenUnzipWindow(QWidget* launcher) {
-    TfrmUnZipIt window(ZipFolder, launcher);
+    TfrmUnZipIt window(ArchiveFolderSetting(), launcher);
     window.exec();
 }
 

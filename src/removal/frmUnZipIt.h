@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -32,6 +33,8 @@ public:
 
     // The selected archive's full path; empty when none is selected.
     std::string selectedArchive() const;
+    // The archive names (bytes) the list shows, in its order.
+    const std::vector<std::string>& archiveNames() const { return archives_; }
     // The archive shown in the tree, nullptr before one was loaded.
     const ZipReader* loadedArchive() const { return zip_.get(); }
 
@@ -56,9 +59,9 @@ private:
 
     QComboBox* DriveComboBox1;
     FolderListBox* DirectoryListBox1;
-    QListWidget* FileListBox1; // archive names as bytes in Qt::UserRole
+    QListWidget* FileListBox1; // shows archives_
     QLabel* lblZip;
-    QTreeWidget* Outline; // stored names as bytes in Qt::UserRole
+    QTreeWidget* Outline;
     QLabel* lblCount;
     QLabel* pnlComment;
     QPushButton* btView;
@@ -68,6 +71,7 @@ private:
     QTimer* Timer1;
 
     std::string zipFolder_;
+    std::vector<std::string> archives_; // the archive list's names, row by row
     std::unique_ptr<ZipReader> zip_;
     bool extracting_ = false;
     bool shown_ = false;

@@ -20,40 +20,30 @@
 
 namespace quillon {
 
-namespace {
-
-constexpr int kPathRole = Qt::UserRole;
-
-QByteArray bytesOf(const std::string& s) {
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QListWidgetItem* folderRow(const QIcon& icon, const QString& text, int depth,
-                           const std::string& path) {
-    auto* item = new QListWidgetItem(icon, QString(depth * 3, QChar(' ')) + text);
-    item->setData(kPathRole, bytesOf(path));
-    return item;
-}
-
-} // namespace
-
 FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const std::string path = PathOf(item);
+        const std::string path = pathOf(item);
         if (!path.empty() && path != folder_) setFolder(path);
     });
 }
 
-std::string FolderListBox::PathOf(const QListWidgetItem* item) {
-    return item ? item->data(kPathRole).toByteArray().toStdString() : std::string();
+std::string FolderListBox::pathOf(const QListWidgetItem* item) const {
+    const int at = item ? row(item) : -1;
+    return at >= 0 && static_cast<size_t>(at) < paths_.size() ? paths_[static_cast<size_t>(at)]
+                                                               : std::string();
 }
 
 QListWidgetItem* FolderListBox::itemFor(const std::string& path) const {
-    for (int i = 0; i < count(); ++i)
-        if (PathOf(item(i)) == path) return item(i);
-    return nullptr;
+    const auto found = std::find(paths_.begin(), paths_.end(), path);
+    return found == paths_.end() ? nullptr : item(static_cast<int>(found - paths_.begin()));
+}
+
+void FolderListBox::addFolderRow(const QIcon& icon, const QString& text, int depth,
+                                 const std::string& path) {
+    paths_.push_back(path);
+    addItem(new QListWidgetItem(icon, QString(depth * 3, QChar(' ')) + text));
 }
 
 void FolderListBox::keyPressEvent(QKeyEvent* event) {
@@ -73,6 +63,7 @@ void FolderListBox::setFolder(const std::string& folder) {
 
 void FolderListBox::refresh() {
     clear();
+    paths_.clear();
     // The rows above the open folder start at its drive root; a folder on no
     // drive of the table shows its whole path from "/".
     const Drive* drive = DriveTable::ForPath(folder_);
@@ -80,7 +71,7 @@ void FolderListBox::refresh() {
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
-    addItem(folderRow(open, DisplayPath(top), 0, top));
+    addFolderRow(open, DisplayPath(top), 0, top);
     int depth = 0;
     std::string path = top;
     size_t pos = top.size();
@@ -90,12 +81,12 @@ void FolderListBox::refresh() {
         if (end == pos) break;
         const std::string name = folder_.substr(pos, end - pos);
         path = JoinPath(path, name);
-        addItem(folderRow(open, DisplayPath(name), ++depth, path));
+        addFolderRow(open, DisplayPath(name), ++depth, path);
         pos = end;
     }
     setCurrentRow(count() - 1);
     for (const std::string& name : ListSubFolders(folder_))
-        addItem(folderRow(closed, DisplayPath(name), depth + 1, JoinPath(folder_, name)));
+        addFolderRow(closed, DisplayPath(name), depth + 1, JoinPath(folder_, name));
 }
 
 void LinkDriveSelector(QComboBox* drives, FolderListBox* folders) {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QKeyEvent;
@@ -16,7 +17,8 @@ namespace quillon {
 
 // A folder list as the archive windows use it: the path from the drive root
 // down to the open folder, then that folder's sub-folders. Activating a row
-// (double click, Enter) opens its folder. Rows keep their byte paths.
+// (double click, Enter) opens its folder. The list keeps the rows' byte paths
+// beside its rows; it never reads them back out of an item.
 class FolderListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,10 @@ public:
     // Lists the open folder again (after a folder was made in it).
     void refresh();
 
-    static std::string PathOf(const QListWidgetItem* item);
+    // The byte paths of the rows, in row order.
+    const std::vector<std::string>& rowPaths() const { return paths_; }
+    // The path of a row of this list; empty for none.
+    std::string pathOf(const QListWidgetItem* item) const;
     QListWidgetItem* itemFor(const std::string& path) const;
 
 signals:
@@ -41,7 +46,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void addFolderRow(const QIcon& icon, const QString& text, int depth, const std::string& path);
+
     std::string folder_;
+    std::vector<std::string> paths_;
 };
 
 // Fills a drive selector from the drive table and keeps it and a folder list

@@ -20,8 +20,6 @@ namespace {
 
 constexpr const char* kSection = "ZipFile";
 
-std::string defaultZipFolder() { return DefaultBackupFolder(); }
-
 } // namespace
 
 TfrmZipOptions::TfrmZipOptions(QWidget* parent) : QDialog(parent) {
@@ -98,8 +96,7 @@ void TfrmZipOptions::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     const SettingsStore store = SettingsStore::Main();
-    folder_ = store.readString(kSection, "Path", defaultZipFolder());
-    ZipFolder = folder_;
+    folder_ = ArchiveFolderSetting();
     Edit1->setText(DisplayPath(folder_));
     Edit2->setText(QString::fromUtf8(store.readString(kSection, "Comment", "")));
     Edit2->setFocus();
@@ -118,7 +115,6 @@ void TfrmZipOptions::SpeedButton1Click() {
 void TfrmZipOptions::done(int result) {
     // Kept on Cancel too: only the archiving is skipped then, not what was typed.
     const std::string comment = ZipComment();
-    ZipFolder = folder_;
     try {
         SettingsStore::Main().writeKeys(kSection, {{"Path", folder_}, {"Comment", comment}});
     } catch (const SettingsWriteError&) {

@@ -15,7 +15,7 @@ public:
     explicit TfrmZipOptions(QWidget* parent = nullptr);
 
     // What the dialog held when it closed (it writes both to the settings
-    // file and to ZipFolder on every close, OK or Cancel).
+    // file on every close, OK or Cancel).
     const std::string& zipFolder() const { return folder_; }
     std::string ZipComment() const;
 

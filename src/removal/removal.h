@@ -2,6 +2,7 @@
 // The removal window as the finders open it.
 #include "platform/resolver.h"
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,16 @@ class QWidget;
 
 namespace quillon {
 
-// Shows the removal window modally for the marked files and the category
-// word put into archive names. True when an action ran (OK), false when the
-// window was closed without one (Cancel).
+// Shows the removal window modally for the marked files (in marking order,
+// each with what it was when found) and the category word put into archive
+// names. True when an action ran (OK), false when the window was closed
+// without one (Cancel).
 bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
+
+// Tests of the windows that hand files over: `standIn` is called instead of
+// showing the removal window, and answers for it. Empty: the window again.
+using RemovalWindowStandIn = std::function<bool(QWidget* owner, const std::vector<SeenFile>& files,
+                                                const QString& category)>;
+void SetRemovalWindowForTesting(RemovalWindowStandIn standIn);
 
 } // namespace quillon

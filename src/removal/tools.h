@@ -1,6 +1,6 @@
 #pragma once
 namespace quillon {
-// Connects the removal windows: the finders' Clean button and the launcher's
-// "&Unzip archive files".
+// Registers the launcher's "&Unzip archive files". (The finders open the
+// removal window themselves: RunRemovalWindow.)
 void RegisterRemovalTools();
 } // namespace quillon

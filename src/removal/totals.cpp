@@ -40,17 +40,16 @@ void addTotals(const std::vector<std::pair<const char*, int64_t>>& amounts, cons
 
 } // namespace
 
-void AddDeleteTotals(int64_t deleted, int64_t deletedBytes, int64_t recycled,
-                     int64_t recycledBytes) {
-    addTotals({{"Ndelete", deleted},
-               {"SizeDelete", deletedBytes},
-               {"NWaste", recycled},
-               {"SizeWaste", recycledBytes}},
+void AddDeleteTotals(const RemovalTotals& run) {
+    addTotals({{"Ndelete", run.deleted},
+               {"SizeDelete", run.deletedBytes},
+               {"NWaste", run.trashed},
+               {"SizeWaste", run.trashedBytes}},
               "DelDate");
 }
 
-void AddZipTotals(int64_t zipped, int64_t zippedBytes) {
-    addTotals({{"NZip", zipped}, {"SizeZip", zippedBytes}}, "ZipDate");
+void AddZipTotals(const RemovalTotals& run) {
+    addTotals({{"NZip", run.zipped}, {"SizeZip", run.zippedBytes}}, "ZipDate");
 }
 
 SavingsTotals ReadSavingsTotals() {

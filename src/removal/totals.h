@@ -1,26 +1,28 @@
 #pragma once
 // The cumulative savings totals in the settings file (section Quillon).
+#include "shell/savings.h"
 #include <cstdint>
 
 namespace quillon {
 
-// Adds to Ndelete / SizeDelete / NWaste / SizeWaste (a stored value of 0 or
-// less counts as 0) and writes DelDate (today's day number) when it was absent.
-// Throws SettingsWriteError when the file cannot be written.
-void AddDeleteTotals(int64_t deleted, int64_t deletedBytes, int64_t recycled,
-                     int64_t recycledBytes);
-// The same for NZip / SizeZip and ZipDate.
-void AddZipTotals(int64_t zipped, int64_t zippedBytes);
-
-// The totals as stored; -1 where a key is absent (or was reset). The dates
-// are day numbers.
-struct SavingsTotals {
-    int64_t nDelete = -1, sizeDelete = -1;
-    int64_t nWaste = -1, sizeWaste = -1;
-    int64_t delDate = -1;
-    int64_t nZip = -1, sizeZip = -1;
-    int64_t zipDate = -1;
+// What a removal run really did: files and bytes deleted, sent to the trash
+// and zipped (and deleted), and the files stored but still there.
+struct RemovalTotals {
+    int64_t deleted = 0, deletedBytes = 0;
+    int64_t trashed = 0, trashedBytes = 0;
+    int64_t zipped = 0, zippedBytes = 0;
+    int64_t storedNotDeleted = 0; // zip: in an archive, but still there
 };
+
+// Adds a run's deleted and trashed files to Ndelete / SizeDelete / NWaste /
+// SizeWaste (a stored value of 0 or less counts as 0) and writes DelDate
+// (today's day number) when it was absent. Throws SettingsWriteError when the
+// file cannot be written.
+void AddDeleteTotals(const RemovalTotals& run);
+// The same for its zipped files: NZip / SizeZip and ZipDate.
+void AddZipTotals(const RemovalTotals& run);
+
+// The totals as stored (shell/savings.h).
 SavingsTotals ReadSavingsTotals();
 // Every total back to -1 (absent), in one write; counting starts afresh with
 // the next removal. Throws SettingsWriteError when the file cannot be written.

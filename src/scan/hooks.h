@@ -1,12 +1,11 @@
 #pragma once
-// Windows that the finders open but that live in folders building on this one
-// (the viewer, details, folder browser, removal window). Start-up sets them; an
-// unset hook does nothing.
-#include "platform/resolver.h"
+// Windows that the result grid and the finders open but that live in folders
+// they cannot link: the viewer and the details window (above the scan) and the
+// folder browser (beside the finders). Start-up (src/app) sets them; an unset
+// hook does nothing.
 #include <QString>
 #include <functional>
 #include <string>
-#include <vector>
 
 class QWidget;
 
@@ -20,12 +19,6 @@ struct FinderHooks {
     static inline std::function<void(QWidget* owner, const std::string& folder,
                                      const std::string& file, const QString& mask)>
         browse;
-    // The removal window: the marked files in marking order (each with what
-    // it was when found) and the category word. True when an action ran
-    // (OK), false on Cancel.
-    static inline std::function<bool(QWidget* owner, const std::vector<SeenFile>& files,
-                                     const QString& category)>
-        removal;
 };
 
 } // namespace quillon

@@ -199,8 +199,7 @@ void TfrmMain::FormShow() {
     gradient_ = ScreenColourDepth() < 15;
     update();
 
-    zipFolder_ = SettingsStore::Main().readString("ZipFile", "Path", DefaultBackupFolder());
-    ZipFolder = zipFolder_;
+    zipFolder_ = ArchiveFolderSetting();
     ProtectedFolderList::Instance().GetSearchPath();
 }
 

@@ -1,9 +1,13 @@
 #include "shell/launcher.h"
+#include "platform/paths.h"
+#include "shell/settings.h"
 #include <map>
 
 namespace quillon {
 
-std::string ZipFolder;
+std::string ArchiveFolderSetting() {
+    return SettingsStore::Main().readString("ZipFile", "Path", DefaultBackupFolder());
+}
 
 namespace {
 std::map<std::string, ToolOpener>& tools() {

@@ -16,8 +16,9 @@ void RegisterTool(const std::string& buttonName, ToolOpener opener);
 bool OpenTool(const std::string& buttonName, QWidget* launcher);
 void ClearToolsForTesting();
 
-// The folder that receives backup archives (settings ZipFile / Path), read when
-// the launcher is shown and changed by the zip options dialog. Bytes.
-extern std::string ZipFolder;
+// The folder that receives backup archives as the settings file keeps it
+// (ZipFile / Path, written by the zip options dialog): the private backups
+// folder when none was chosen. Bytes.
+std::string ArchiveFolderSetting();
 
 } // namespace quillon

@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quillon {
 
@@ -60,13 +61,13 @@ const Drive* ReadyDrive(const QString& row) {
 
 } // namespace
 
-TfrmStatistics& StatisticsWindow() {
+TfrmStatistics& StatisticsWindow(const SavingsBook& savings) {
     // Lives until the program ends, like the launcher.
-    static TfrmStatistics* window = new TfrmStatistics;
+    static TfrmStatistics* window = new TfrmStatistics(savings);
     return *window;
 }
 
-TfrmStatistics::TfrmStatistics(QWidget* parent) : QDialog(parent) {
+TfrmStatistics::TfrmStatistics(SavingsBook savings, QWidget* parent) : QDialog(parent) {
     setObjectName("frmStatistics");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
@@ -79,7 +80,7 @@ TfrmStatistics::TfrmStatistics(QWidget* parent) : QDialog(parent) {
     OvcNotebook1->setUsesScrollButtons(false);
     OvcNotebook1->tabBar()->setExpanding(false);
     pgSpace = new SpacePage;
-    pgDeleted = new SavingsPage;
+    pgDeleted = new SavingsPage(std::move(savings));
     pgTypes = new TypesPage;
     pgSizes = new SizesPage(tallies_);
     pgOverhang = new OverhangPage(tallies_);

@@ -3,6 +3,7 @@
 // launcher. "Collect statistics" asks which drives and files (the wizard),
 // walks the drives into the tallies and refreshes the eleven pages from
 // them; the "Space" and "Deleted" pages need no collection.
+#include "shell/savings.h"
 #include "statistics/collect.h"
 #include "statistics/tallies.h"
 #include <QDialog>
@@ -46,7 +47,8 @@ enum class StatPage {
 class TfrmStatistics : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmStatistics(QWidget* parent = nullptr);
+    // `savings`: where the "Deleted" page reads and resets the savings totals.
+    explicit TfrmStatistics(SavingsBook savings = {}, QWidget* parent = nullptr);
     ~TfrmStatistics() override;
 
     void FormCreate();
@@ -141,7 +143,8 @@ private:
     bool inPieTick_ = false;
 };
 
-// The one statistics window of the program, made when first asked for.
-TfrmStatistics& StatisticsWindow();
+// The one statistics window of the program, made when first asked for (with
+// `savings`; later calls return that window).
+TfrmStatistics& StatisticsWindow(const SavingsBook& savings = {});
 
 } // namespace quillon

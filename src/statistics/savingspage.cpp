@@ -1,5 +1,4 @@
 #include "statistics/savingspage.h"
-#include "removal/totals.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
 #include "statistics/views.h"
@@ -9,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quillon {
 
@@ -25,7 +25,8 @@ QLineEdit* Figure(const char* name, const QString& what, QWidget* parent) {
 }
 } // namespace
 
-SavingsPage::SavingsPage(QWidget* parent) : QWidget(parent) {
+SavingsPage::SavingsPage(SavingsBook book, QWidget* parent)
+    : QWidget(parent), book_(std::move(book)) {
     setObjectName("pgDeleted");
     lbHeading = MakeHeading("lbSavingsTitle", "Files processed by Quillon", this);
     edNdelete = Figure("edNdelete", "Deleted files, number", this);
@@ -67,7 +68,7 @@ SavingsPage::SavingsPage(QWidget* parent) : QWidget(parent) {
 }
 
 void SavingsPage::showFilesDeleted() {
-    const SavingsTexts texts = ComputeSavingsTexts(ReadSavingsTotals());
+    const SavingsTexts texts = ComputeSavingsTexts(book_.read ? book_.read() : SavingsTotals{});
     lblSince1->setText(texts.since1);
     lblZipSince->setText(texts.zipSince);
     edNdelete->setText(texts.nDelete);
@@ -83,7 +84,7 @@ void SavingsPage::Button1Click() {
                            {DialogButton::Yes, DialogButton::No}, DialogButton::Yes) !=
         DialogButton::Yes)
         return;
-    ResetSavingsTotals();
+    if (book_.reset) book_.reset();
     showFilesDeleted();
 }
 

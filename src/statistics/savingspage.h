@@ -1,7 +1,8 @@
 #pragma once
 // The "Deleted" page: what the removal windows have freed so far (files and
-// bytes deleted, sent to the trash and zipped), read from the settings file
+// bytes deleted, sent to the trash and zipped), read from the savings book
 // each time the page is shown, and the button that resets the totals.
+#include "shell/savings.h"
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +14,7 @@ namespace quillon {
 class SavingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SavingsPage(QWidget* parent = nullptr);
+    explicit SavingsPage(SavingsBook book, QWidget* parent = nullptr);
     void showFilesDeleted();
     void Button1Click();
     void setControlsEnabled(bool enabled);
@@ -29,6 +30,8 @@ private:
     QLineEdit* edSzZip;
     QLabel* lblZipSince;
     QPushButton* Button1;
+
+    SavingsBook book_;
 };
 
 } // namespace quillon

@@ -5,9 +5,9 @@
 
 namespace quillon {
 
-void RegisterStatisticsTools() {
-    RegisterTool("btStatistic", [](QWidget* launcher) {
-        TfrmStatistics& window = StatisticsWindow();
+void RegisterStatisticsTools(SavingsBook savings) {
+    RegisterTool("btStatistic", [savings](QWidget* launcher) {
+        TfrmStatistics& window = StatisticsWindow(savings);
         if (launcher) {
             // The window outlives no launcher: when the launcher closes, a run
             // stops and the window closes, so the program can end.

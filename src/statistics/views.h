@@ -3,7 +3,7 @@
 // widget: the class labels, the chart palette, the type table's rows, sorts
 // and totals, the listings, the space figures, the overhang figures, the
 // savings texts and the percentage marks.
-#include "removal/totals.h"
+#include "shell/savings.h"
 #include "statistics/tallies.h"
 #include <QColor>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/walker.h"
 #include "removal/frmReallyDelete.h"
+#include "removal/removal.h"
 #include "removal/tools.h"
 #include "scan/hooks.h"
 #include "shell/frmMain.h"
@@ -50,7 +51,7 @@ protected:
     }
     ~CacheWindowTest() override {
         SetProcessNamesForTesting(nullptr);
-        FinderHooks::removal = nullptr;
+        SetRemovalWindowForTesting(nullptr);
         ClearToolsForTesting();
         while (QWidget* w = QApplication::activeModalWidget()) w->close();
     }

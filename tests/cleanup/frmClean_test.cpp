@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "removal/frmReallyDelete.h"
+#include "removal/removal.h"
 #include "removal/tools.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
@@ -82,7 +83,7 @@ class QuickCleanTest : public ::testing::Test {
 protected:
     QuickCleanTest() { world.setDrives({{'C', "c"}, {'D', "d"}}); }
     ~QuickCleanTest() override {
-        FinderHooks::removal = nullptr;
+        SetRemovalWindowForTesting(nullptr);
         FinderHooks::browse = nullptr;
         Printing::chooser = nullptr;
         SetOpenUrlHandlerForTesting(nullptr);

@@ -3,6 +3,7 @@
 #include "finder_ui.h"
 #include "platform/contentread.h"
 #include "platform/paths.h"
+#include "removal/removal.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/printing.h"
@@ -39,7 +40,7 @@ protected:
     ContentFinderTest() { world.setDrives({{'C', "c"}}); }
     ~ContentFinderTest() override {
         SetContentReadHookForTesting(nullptr);
-        FinderHooks::removal = nullptr;
+        SetRemovalWindowForTesting(nullptr);
     }
 
     std::string c(const std::string& rel) { return world.path("c/" + rel); }
@@ -136,11 +137,12 @@ TEST_F(ContentFinderTest, KeepingTheNewestHandsTheOtherCopiesToTheRemovalWindow)
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     std::vector<SeenFile> handed;
-    FinderHooks::removal = [&](QWidget*, const std::vector<SeenFile>& files, const QString& category) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>& files,
+                                   const QString& category) {
         EXPECT_EQ(category, "Duplicates");
         handed = files;
         return true;
-    };
+    });
     keep(*f, "mnuKeepNewest")->trigger();
     EXPECT_EQ(ui.grid->lbDeleted(), (std::vector<std::string>{c("e/photo.jpg"), c("a/report.pdf")}));
     EXPECT_EQ(ui.grid->MarkedBytes(), 3500);
@@ -191,10 +193,10 @@ TEST_F(ContentFinderTest, CleanWarnsWhenEveryCopyOfAGroupIsMarked) {
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     int handedOver = 0;
-    FinderHooks::removal = [&](QWidget*, const std::vector<SeenFile>&, const QString&) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&) {
         ++handedOver;
         return false;
-    };
+    });
     ui.grid->selectRow(2);
     click(ui.btMark); // one report
     ui.grid->selectRow(0);
@@ -239,10 +241,10 @@ TEST_F(ContentFinderTest, CleanWarnsWhenTheKeptCopyChangedSinceTheSearch) {
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     int handedOver = 0;
-    FinderHooks::removal = [&](QWidget*, const std::vector<SeenFile>&, const QString&) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&) {
         ++handedOver;
         return false;
-    };
+    });
     ASSERT_EQ(ui.grid->fullPath(1), c("d/photo.jpg"));
     ui.grid->selectRow(0);
     click(ui.btMark); // e/photo.jpg; d/photo.jpg is kept

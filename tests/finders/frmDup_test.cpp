@@ -2,6 +2,7 @@
 #include "finder_ui.h"
 #include "finders/tools.h"
 #include "removal/frmReallyDelete.h"
+#include "removal/removal.h"
 #include "removal/tools.h"
 #include "scan/hooks.h"
 #include "shell/protected.h"
@@ -482,7 +483,7 @@ TEST_F(FinderTest, CleanHandsTheMarkedFilesToTheRemovalWindow) {
     EXPECT_FALSE(f->isVisible()) << "the finder closes after an action ran";
     EXPECT_EQ(SettingsStore::Main().readInteger("Quillon", "Ndelete", -1), 1);
     EXPECT_EQ(SettingsStore::Main().readInteger("Quillon", "SizeDelete", -1), 300);
-    FinderHooks::removal = nullptr;
+    SetRemovalWindowForTesting(nullptr);
 }
 
 // The rows keep what each file was when it was found: a file replaced after
@@ -515,7 +516,7 @@ TEST_F(FinderTest, FileReplacedAfterTheSearchSurvivesDeleteAll) {
     EXPECT_TRUE(PathExists(b)) << "the new file survives";
     EXPECT_EQ(SettingsStore::Main().readInteger("Quillon", "Ndelete", -1), 1);
     EXPECT_EQ(SettingsStore::Main().readInteger("Quillon", "SizeDelete", -1), 300);
-    FinderHooks::removal = nullptr;
+    SetRemovalWindowForTesting(nullptr);
 }
 
 TEST_F(FinderTest, EnterInTheGridKeepsTheListAndItsMarks) {

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/walker.h"
 #include "removal/frmReallyDelete.h"
+#include "removal/removal.h"
 #include "removal/tools.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
@@ -106,7 +107,7 @@ protected:
     ModsTest() { world.setDrives({{'C', "c"}, {'D', "d"}}); }
     ~ModsTest() override {
         SetWalkOpenFailureForTesting(nullptr);
-        FinderHooks::removal = nullptr;
+        SetRemovalWindowForTesting(nullptr);
         FinderHooks::browse = nullptr;
         ClearToolsForTesting();
     }
@@ -354,11 +355,12 @@ TEST_F(ModsTest, MarksGoToTheRemovalWindowAsFileDates) {
     std::vector<SeenFile> handed;
     QString category;
     bool answer = false;
-    FinderHooks::removal = [&](QWidget*, const std::vector<SeenFile>& files, const QString& cat) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>& files,
+                                   const QString& cat) {
         handed = files;
         category = cat;
         return answer;
-    };
+    });
     auto f = open();
     const ModsUi ui(*f);
     listAll(ui);

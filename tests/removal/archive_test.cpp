@@ -12,7 +12,6 @@ namespace {
 class ArchiveTest : public ::testing::Test {
   protected:
     ~ArchiveTest() override {
-        ZipFolder.clear();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     test::TestWorld world;

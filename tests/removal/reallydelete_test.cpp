@@ -96,7 +96,6 @@ class ReallyDeleteTest : public ::testing::Test {
         SetFileOpFailureForTesting(nullptr);
         SetTrashFailureForTesting(nullptr);
         ZipWriter::SetWriteFailureForTesting(false);
-        ZipFolder.clear();
         while (QWidget* w = QApplication::activeModalWidget())
             w->close();
     }
@@ -382,6 +381,16 @@ TEST_F(ReallyDeleteTest, DeleteAllGoesOnPastAFailureAndCountsOnlyWhatWent) {
     EXPECT_FALSE(PathExists(c)) << "read-only files go without a question";
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_FALSE(w->isVisible());
+    // Each file with what became of it, the panel empty.
+    EXPECT_EQ(ui.lb1->count(), 0);
+    const std::vector<RemovalItem>& done = w->workList().processed();
+    ASSERT_EQ(done.size(), 3u);
+    const FileOutcome outcomes[] = {FileOutcome::Deleted, FileOutcome::Failed,
+                                    FileOutcome::Deleted};
+    for (size_t i = 0; i < done.size(); ++i) {
+        ASSERT_TRUE(done[i].result) << done[i].file.path;
+        EXPECT_EQ(done[i].result->outcome, outcomes[i]) << done[i].file.path;
+    }
     EXPECT_EQ(total("Ndelete"), 2);
     EXPECT_EQ(total("SizeDelete"), 30100);
     EXPECT_EQ(total("NWaste"), 0);

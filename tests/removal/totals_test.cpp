@@ -19,7 +19,7 @@ TEST_F(TotalsTest, FirstDeleteStartsTheCountAndLaterOnesAdd) {
     const DateTime first = EncodeDateTime(2026, 12, 9, 14, 30);
     {
         test::FixedClock clock(first);
-        AddDeleteTotals(3, 1500, 0, 0);
+        AddDeleteTotals({.deleted = 3, .deletedBytes = 1500});
     }
     EXPECT_EQ(stored("Ndelete"), 3);
     EXPECT_EQ(stored("SizeDelete"), 1500);
@@ -30,7 +30,7 @@ TEST_F(TotalsTest, FirstDeleteStartsTheCountAndLaterOnesAdd) {
 
     {
         test::FixedClock clock(EncodeDateTime(2027, 1, 20, 8, 0));
-        AddDeleteTotals(2, 500, 4, 4000);
+        AddDeleteTotals({.deleted = 2, .deletedBytes = 500, .trashed = 4, .trashedBytes = 4000});
     }
     EXPECT_EQ(stored("Ndelete"), 5);
     EXPECT_EQ(stored("SizeDelete"), 2000);
@@ -48,12 +48,12 @@ TEST_F(TotalsTest, ZeroAndNegativeStoredValuesCountAsNothing) {
                                                 {"SizeDelete", "junk"}});
     const DateTime today = EncodeDateTime(2026, 6, 1, 12, 0);
     test::FixedClock clock(today);
-    AddZipTotals(2, 300);
+    AddZipTotals({.zipped = 2, .zippedBytes = 300});
     EXPECT_EQ(stored("NZip"), 2);
     EXPECT_EQ(stored("SizeZip"), 300);
     EXPECT_EQ(stored("ZipDate"), DayNumber(today));
     EXPECT_EQ(stored("DelDate"), -1);
-    AddDeleteTotals(1, 10, 0, 0);
+    AddDeleteTotals({.deleted = 1, .deletedBytes = 10});
     EXPECT_EQ(stored("Ndelete"), 1);
     EXPECT_EQ(stored("SizeDelete"), 10);
 }
@@ -64,12 +64,12 @@ TEST_F(TotalsTest, SumsGoPast32Bits) {
                     {"SizeZip", "3000000000"},
                     {"ZipDate", "46000"},
                     {"SizeWaste", std::to_string(std::numeric_limits<int64_t>::max() - 5)}});
-    AddZipTotals(1, 2000000000);
+    AddZipTotals({.zipped = 1, .zippedBytes = 2000000000});
     EXPECT_EQ(stored("NZip"), 2147483648LL);
     EXPECT_EQ(stored("SizeZip"), 5000000000LL);
     EXPECT_EQ(stored("ZipDate"), 46000);
     // A total that no longer fits stays at the largest value instead of turning negative.
-    AddDeleteTotals(0, 0, 1, 100);
+    AddDeleteTotals({.trashed = 1, .trashedBytes = 100});
     EXPECT_EQ(stored("SizeWaste"), std::numeric_limits<int64_t>::max());
 }
 
@@ -78,8 +78,9 @@ TEST_F(TotalsTest, ReadBackAndResetInOneWrite) {
     EXPECT_EQ(ReadSavingsTotals().zipDate, -1);
     {
         test::FixedClock clock(EncodeDateTime(2026, 3, 4, 5, 6));
-        AddDeleteTotals(1234, 5678901, 2, 6000000000LL);
-        AddZipTotals(7, 70);
+        AddDeleteTotals(
+            {.deleted = 1234, .deletedBytes = 5678901, .trashed = 2, .trashedBytes = 6000000000LL});
+        AddZipTotals({.zipped = 7, .zippedBytes = 70});
     }
     SettingsStore::Main().writeKeys("Quillon", {{"ZipDate", "junk"}});
     const SavingsTotals read = ReadSavingsTotals();
@@ -96,7 +97,7 @@ TEST_F(TotalsTest, ReadBackAndResetInOneWrite) {
     for (const char* key : {"Ndelete", "SizeDelete", "NWaste", "SizeWaste", "DelDate", "NZip",
                             "SizeZip", "ZipDate"})
         EXPECT_EQ(stored(key), -1) << key;
-    AddZipTotals(1, 5);
+    AddZipTotals({.zipped = 1, .zippedBytes = 5});
     EXPECT_EQ(ReadSavingsTotals().nZip, 1) << "counting starts afresh";
 }
 

@@ -7,6 +7,7 @@
 #include "removal/frmZipDirectory.h"
 #include "shell/launcher.h"
 #include "shell/routines.h"
+#include "shell/settings.h"
 #include "support/accessibility.h"
 #include "support/archives.h"
 #include "support/children.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -53,14 +55,6 @@ void click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
-
-QListWidgetItem* rowWithData(QListWidget* list, const std::string& data) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(Qt::UserRole).toByteArray() == bytes(data)) return list->item(i);
-    return nullptr;
-}
-
 void clickRow(QListWidget* list, QListWidgetItem* item) {
     ASSERT_NE(item, nullptr);
     list->scrollToItem(item);
@@ -76,12 +70,6 @@ void doubleClickRow(QListWidget* list, QListWidgetItem* item) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-std::vector<std::string> rowData(QListWidget* list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list->count(); ++i)
-        out.push_back(list->item(i)->data(Qt::UserRole).toByteArray().toStdString());
-    return out;
-}
 
 // "etc{z.conf} home{ann{x.txt y.txt}}": the tree's texts with each folder's children.
 QString outlineText(const QTreeWidgetItem* parent) {
@@ -111,6 +99,13 @@ struct UnzipWindow {
           Timer1(Child<QTimer>(window.get(), "Timer1")) {}
     TfrmUnZipIt* operator->() const { return window.get(); }
     TfrmUnZipIt* get() const { return window.get(); }
+    // The archive list's row of an archive name (bytes); nullptr when not listed.
+    QListWidgetItem* archiveRow(const std::string& name) const {
+        const std::vector<std::string>& names = window->archiveNames();
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? nullptr
+                                    : FileListBox1->item(static_cast<int>(found - names.begin()));
+    }
 
     std::unique_ptr<TfrmUnZipIt> window;
     QComboBox* DriveComboBox1;
@@ -149,11 +144,9 @@ protected:
         cRoot = world.path("c");
         dRoot = world.path("d");
         backups = world.makeFolder("c/backup");
-        savedZipFolder_ = ZipFolder;
-        ZipFolder = backups;
+        SettingsStore::Main().writeString("ZipFile", "Path", backups);
     }
     ~UnzipTest() override {
-        ZipFolder = savedZipFolder_;
         TfrmPassword::AnswerForTesting = nullptr;
         while (QWidget* w = QApplication::activeModalWidget()) w->close();
     }
@@ -179,14 +172,14 @@ protected:
     }
 
     UnzipWindow showWindow() {
-        UnzipWindow window(std::make_unique<TfrmUnZipIt>(ZipFolder));
+        UnzipWindow window(std::make_unique<TfrmUnZipIt>(backups));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
     }
 
     void selectArchive(UnzipWindow& window, const std::string& name) {
-        clickRow(window.FileListBox1, rowWithData(window.FileListBox1, name));
+        clickRow(window.FileListBox1, window.archiveRow(name));
     }
 
     // Extract on the selected archive; `inDialog` acts in the destination dialog.
@@ -213,7 +206,6 @@ protected:
     std::string cRoot, dRoot, backups;
 
 private:
-    std::string savedZipFolder_;
     int sources_ = 0;
 };
 
@@ -236,11 +228,11 @@ TEST_F(UnzipTest, ListsOnlyQuillonArchivesOfTheChosenFolder) {
     EXPECT_EQ(window->windowTitle(), "Unzip Quillon Archive Zip Files");
     EXPECT_EQ(window.DirectoryListBox1->folder(), backups);
     EXPECT_EQ(window.DriveComboBox1->currentData().toChar(), QChar('C'));
-    EXPECT_EQ(rowData(window.FileListBox1),
+    EXPECT_EQ(window->archiveNames(),
               (std::vector<std::string>{"Drive-C-TempClean08Dec262142.zip", odd, "drive-d-x.ZIP"}));
     // The folder list: the path down from the drive root, then the visible
     // sub-folders, links left out, without regard to case.
-    EXPECT_EQ(rowData(window.DirectoryListBox1),
+    EXPECT_EQ(window.DirectoryListBox1->rowPaths(),
               (std::vector<std::string>{cRoot, backups, backups + "/Drive-folder.zip",
                                         backups + "/older", backups + "/Zeta"}));
     EXPECT_FALSE(window.Timer1->isActive());
@@ -258,7 +250,7 @@ TEST_F(UnzipTest, ListsOnlyQuillonArchivesOfTheChosenFolder) {
     // Opening another folder lists its archives and drops the selection; no
     // delayed message for a folder opened later.
     doubleClickRow(window.DirectoryListBox1,
-                   rowWithData(window.DirectoryListBox1, backups + "/older"));
+                   window.DirectoryListBox1->itemFor(backups + "/older"));
     EXPECT_EQ(window.DirectoryListBox1->folder(), backups + "/older");
     EXPECT_EQ(window.FileListBox1->count(), 0);
     EXPECT_FALSE(window.btView->isEnabled());
@@ -294,7 +286,7 @@ TEST_F(UnzipTest, ViewAndExtractFollowTheSelectionHoweverItIsMade) {
         auto window = showWindow();
         ASSERT_FALSE(window.btExtract->isEnabled());
         const auto rowOf = [&](const std::string& name) {
-            return window.FileListBox1->row(rowWithData(window.FileListBox1, name));
+            return window.FileListBox1->row(window.archiveRow(name));
         };
         c.select(window.FileListBox1, rowOf("Drive-C-2.zip"));
         EXPECT_EQ(window->selectedArchive(), second);
@@ -335,7 +327,7 @@ TEST_F(UnzipTest, LoadingShowsCountCommentAndFolderTree) {
     test::ScriptedDialogs none;
     auto window = showWindow();
     const std::string name = BaseName(path);
-    doubleClickRow(window.FileListBox1, rowWithData(window.FileListBox1, name));
+    doubleClickRow(window.FileListBox1, window.archiveRow(name));
     EXPECT_EQ(window.lblZip->text(), QString::fromStdString(path));
     EXPECT_EQ(window.lblCount->text(), "5 files");
     EXPECT_EQ(window.pnlComment->text(), "Weekly clean");
@@ -364,7 +356,7 @@ TEST_F(UnzipTest, UnreadableArchivesAreNeverLoadedAndExtractingThemSaysSo) {
                                    QString::fromStdString(bad) + "\n\n" +
                                    QString::fromStdString(reason);
         auto window = showWindow();
-        ASSERT_NE(rowWithData(window.FileListBox1, "Drive-C-x.zip"), nullptr);
+        ASSERT_NE(window.archiveRow("Drive-C-x.zip"), nullptr);
 
         // Nothing loaded yet.
         {
@@ -697,6 +689,9 @@ TEST_F(UnzipTest, OpenedFromTheLauncherAndClosedWithEscape) {
         seen = true;
         EXPECT_EQ(Child<QPushButton>(w, "btClose")->text(), "Close");
         EXPECT_EQ(Child<QPushButton>(w, "btClose")->toolTip(), "Close window");
+        // It opens at the archive folder the settings keep.
+        EXPECT_EQ(w->archiveNames(),
+                  std::vector<std::string>{"Drive-C-1.zip"});
         QTest::keyClick(w, Qt::Key_Escape);
     });
     OpenUnzipWindow(nullptr);
@@ -776,7 +771,7 @@ TEST_F(ZipDirectoryTest, ACreatedSubFolderBecomesTheChosenFolder) {
         EXPECT_TRUE(dialogs.done());
         EXPECT_EQ(d.folder(), c.chosen);
         EXPECT_EQ(parts.DirLabel->text(), QString::fromStdString(c.chosen));
-        EXPECT_EQ(FolderListBox::PathOf(parts.DLB->currentItem()), c.chosen);
+        EXPECT_EQ(parts.DLB->pathOf(parts.DLB->currentItem()), c.chosen);
     }
     EXPECT_TRUE(FolderExists(cRoot + "/new/sub"));
     EXPECT_FALSE(PathExists(cRoot + "/cancelled"));

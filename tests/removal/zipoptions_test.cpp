@@ -20,7 +20,6 @@ namespace {
 class ZipOptionsTest : public ::testing::Test {
   protected:
     ~ZipOptionsTest() override {
-        ZipFolder.clear();
         while (QWidget* w = QApplication::activeModalWidget())
             w->close();
     }
@@ -59,7 +58,6 @@ TEST_F(ZipOptionsTest, CaptionsAndFirstUseDefaults) {
         EXPECT_EQ(ui.Edit1->toolTip(), "Click on the button on the right to change");
         // Not the root of drive C ("/" is no place a user may write).
         EXPECT_EQ(ui.Edit1->text(), DisplayPath(DefaultBackupFolder()));
-        EXPECT_EQ(ZipFolder, DefaultBackupFolder());
         EXPECT_EQ(ui.Edit2->text(), "");
         EXPECT_EQ(dialog.focusWidget(), ui.Edit2);
         EXPECT_EQ(ui.btOK->text(), "OK");
@@ -68,6 +66,8 @@ TEST_F(ZipOptionsTest, CaptionsAndFirstUseDefaults) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(stored("Path"), DefaultBackupFolder()) << "kept for the next run";
+    EXPECT_EQ(ArchiveFolderSetting(), DefaultBackupFolder());
 }
 
 TEST_F(ZipOptionsTest, CommentStopsAtEightyCharacters) {
@@ -108,7 +108,7 @@ TEST_F(ZipOptionsTest, StoredValuesShowAndEveryCloseWritesThem) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(stored("Path"), chosen);
     EXPECT_EQ(stored("Comment"), "before the upgrade");
-    EXPECT_EQ(ZipFolder, chosen);
+    EXPECT_EQ(ArchiveFolderSetting(), chosen) << "where the unzip window opens";
     EXPECT_EQ(dialog.zipFolder(), chosen);
 }
 

@@ -179,7 +179,7 @@ TEST(StatPages, OverhangArrowOrTheNotApplicablePanel) {
 TEST(StatPages, TheLaunchersButtonShowsTheOneWindow) {
     test::TestWorld world;
     ClearToolsForTesting();
-    RegisterStatisticsTools();
+    RegisterStatisticsTools({});
     auto launcher = std::make_unique<QWidget>();
     ASSERT_TRUE(OpenTool("btStatistic", launcher.get()));
     TfrmStatistics& window = StatisticsWindow();

@@ -129,7 +129,8 @@ protected:
         utimensat(AT_FDCWD, sparse.c_str(), times, 0);
         world.makeFile("d/only.dfile", 10, EncodeDateTime(2024, 5, 20, 10, 0));
         world.makeFile("d/x.dat", 20, EncodeDateTime(2024, 5, 20, 10, 0));
-        window = std::make_unique<TfrmStatistics>();
+        window = std::make_unique<TfrmStatistics>(
+            SavingsBook{ReadSavingsTotals, ResetSavingsTotals});
         window->setWalkThreads(2);
         window->show();
     }
@@ -537,8 +538,9 @@ TEST_F(StatWindowTest, SavingsPageShowsWhatTheRemovalWindowsCounted) {
     EXPECT_TRUE(label("lblSince1")->text().isEmpty());
     EXPECT_EQ(nDelete->focusPolicy(), Qt::NoFocus);
 
-    AddDeleteTotals(1234, 5678901, 2, 3000000000LL);
-    AddZipTotals(1, 700);
+    AddDeleteTotals(
+        {.deleted = 1234, .deletedBytes = 5678901, .trashed = 2, .trashedBytes = 3000000000LL});
+    AddZipTotals({.zipped = 1, .zippedBytes = 700});
     window->showPage(StatPage::Space);
     window->showPage(StatPage::Deleted);
     EXPECT_EQ(nDelete->text(), "1,234 files");
