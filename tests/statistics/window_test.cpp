@@ -174,9 +174,12 @@ TEST_F(StatWindowTest, BeforeTheFirstCollectionThePanelCoversTheDataPages) {
     EXPECT_FALSE(notYet->isVisible());
     window->showPage(StatPage::Time);
     EXPECT_TRUE(notYet->isVisible());
-    // Aborting with no run does nothing.
-    window->btAbortClick();
+    // With no run there is nothing to abort: Abort stays hidden, and Esc closes
+    // the window without asking for an abort.
+    EXPECT_FALSE(button("btAbort")->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->abortRequested());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(StatWindowTest, ACollectionFillsEveryPage) {
