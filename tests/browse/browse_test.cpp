@@ -344,7 +344,7 @@ TEST_F(BrowseTest, CleanHandsTheMarkedFilesToTheRemovalWindowAndReadsTheFolderAg
         test::whenRemovalWindowReady([&](TfrmReallyDelete* w) {
             handed = w->deletionFiles();
             category = w->ZipCategory;
-            w->btDeleteAllClick();
+            click(w, "btDelete");
         });
         click(ui.btDeleteFiles);
     }

@@ -203,7 +203,7 @@ TEST_F(CacheClearTest, OldFilesGoToTheTrashAndTheWindowStaysOpen) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion(kTrashQuestion, DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Moved 2 files (1,500 bytes) to the trash.");
-        whenRemovalOpens(2, 1500, [](TfrmReallyDelete* r) { r->btRecycleClick(); });
+        whenRemovalOpens(2, 1500, [](TfrmReallyDelete* r) { click(r, "btRecycle"); });
         click(button(*w, "btClear"));
     }
     EXPECT_TRUE(w->isVisible()) << "the cache window stays open";
@@ -243,7 +243,7 @@ TEST_F(CacheClearTest, AFileTheBrowserRemovedMeanwhileIsLeftAlone) {
                                DisplayPath(gone) + ": it is no longer there");
         whenRemovalOpens(2, 300, [&](TfrmReallyDelete* r) {
             ASSERT_EQ(unlink(gone.c_str()), 0);
-            r->btDeleteAllClick();
+            click(r, "btDelete");
         });
         click(button(*w, "btClear"));
     }

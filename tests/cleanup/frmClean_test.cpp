@@ -317,7 +317,7 @@ TEST_F(QuickCleanTest, CleanSendsTheMarkedFilesToTheTrashAndCloses) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion(kTrashQuestion, DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Moved 2 files (300 bytes) to the trash.");
-        test::whenRemovalWindowReady([](TfrmReallyDelete* r) { r->btRecycleClick(); });
+        test::whenRemovalWindowReady([](TfrmReallyDelete* r) { click(r, "btRecycle"); });
         click(ui.btDelete);
     }
     EXPECT_FALSE(w->isVisible()) << "the quick clean closes after an action ran";

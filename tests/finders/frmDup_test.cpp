@@ -75,7 +75,7 @@ protected:
     static void deleteAllWhenTheRemovalWindowOpens(size_t expectedFiles) {
         test::whenRemovalWindowReady([expectedFiles](TfrmReallyDelete* w) {
             EXPECT_EQ(w->deletionPaths().size(), expectedFiles);
-            w->btDeleteAllClick();
+            click(w, "btDelete");
         });
     }
 

@@ -398,7 +398,7 @@ TEST_F(ModsTest, CleanRemovesTheMarkedFileForGood) {
                         "recovered.",
                         DialogButton::Yes)
         .expectMessage(MessageKind::Info, "Deleted 1 file (300 bytes).");
-    test::whenRemovalWindowReady([](TfrmReallyDelete* w) { w->btDeleteAllClick(); });
+    test::whenRemovalWindowReady([](TfrmReallyDelete* w) { click(w, "btDelete"); });
     click(ui.btDelete);
     EXPECT_FALSE(PathExists(gone));
     EXPECT_TRUE(PathExists(kept));
