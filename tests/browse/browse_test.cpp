@@ -12,9 +12,10 @@
 #include "shell/placements.h"
 #include "shell/routines.h"
 #include "shell/settings.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 using test::ScriptedDialogs;
 using test::whenModalOpens;
 
@@ -46,12 +48,6 @@ const QString kRootRefusal =
     "Cannot delete the root folder! To delete a folder including all files and sub-folders "
     "double click on the desired folder shown in the left panel.";
 const QString kSystemRefusal = "You cannot delete the system folders using Quillon";
-
-void click(QAbstractButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 struct BrowseUi {
     explicit BrowseUi(const TfrmBrowse& w)
@@ -89,11 +85,7 @@ struct BrowseUi {
 
     // The Filename cells, top to bottom.
     QStringList names() const { return column(4); }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row) texts << grid->model()->cellText(row, c);
-        return texts;
-    }
+    QStringList column(int c) const { return test::ColumnTexts(grid, c); }
     // The folder the tree shows as current.
     QString treeFolder() const {
         return DirectoryListBox1->currentIndex().data(Qt::DisplayRole).toString();
@@ -110,11 +102,7 @@ struct BrowseUi {
             ASSERT_TRUE(found.isValid()) << element.toStdString();
             index = found;
         }
-        DirectoryListBox1->scrollTo(index);
-        const QRect cell = DirectoryListBox1->visualRect(index);
-        // A real double click: the first click, then the second one.
-        QTest::mouseClick(DirectoryListBox1->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(DirectoryListBox1->viewport(), Qt::LeftButton, {}, cell.center());
+        test::doubleClickCell(DirectoryListBox1, index);
     }
 };
 
@@ -353,15 +341,10 @@ TEST_F(BrowseTest, CleanHandsTheMarkedFilesToTheRemovalWindowAndReadsTheFolderAg
                             "recovered.",
                             DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Deleted 2 files (12 bytes).");
-        QTimer::singleShot(0, [&] {
-            TfrmReallyDelete* w = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                w = qobject_cast<TfrmReallyDelete*>(QApplication::activeModalWidget());
-                return w && Child<QPushButton>(w, "btClose")->isEnabled();
-            }));
+        test::whenRemovalWindowReady([&](TfrmReallyDelete* w) {
             handed = w->deletionFiles();
             category = w->ZipCategory;
-            w->btDeleteAllClick();
+            click(w, "btDelete");
         });
         click(ui.btDeleteFiles);
     }
@@ -386,10 +369,7 @@ TEST_F(BrowseTest, CancelInTheRemovalWindowStillReadsTheFolderAgain) {
     ui.grid->selectRow(0);
     click(ui.btMark);
     world.makeFile("c/work/b", 2); // appears while the browser is open
-    whenModalOpens<TfrmReallyDelete>([](TfrmReallyDelete* w) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(w, "btClose")->isEnabled(); }));
-        w->reject();
-    });
+    test::whenRemovalWindowReady([](TfrmReallyDelete* w) { w->reject(); });
     click(ui.btDeleteFiles);
     EXPECT_TRUE(PathExists(c("work/a")));
     EXPECT_EQ(ui.names(), (QStringList{"a", "b"}));
@@ -498,9 +478,9 @@ TEST_F(BrowseTest, WildcardDialogSetsAMaskOfSeveralPatterns) {
         EXPECT_EQ(Child<QLabel>(d, "lblWild")->text(), "");
         EXPECT_EQ(Child<QLabel>(d, "lblType")->text(), FileTypeName(".txt"));
         combo->setEditText("*.txt;*.doc");
-        click(Child<QPushButton>(d, "btOK"));
+        click(d, "btOK");
     });
-    QTest::mouseClick(ui.pnlWild, Qt::LeftButton);
+    click(ui.pnlWild);
     EXPECT_EQ(b->mask(), "*.txt;*.doc");
     EXPECT_EQ(ui.pnlWild->text(), "Wildcard : *.txt;*.doc");
     EXPECT_EQ(ui.names(), (QStringList{"a.txt", "b.doc", "D.TXT"}));
@@ -509,18 +489,18 @@ TEST_F(BrowseTest, WildcardDialogSetsAMaskOfSeveralPatterns) {
     whenModalOpens<TfrmWildCard>([](TfrmWildCard* d) {
         EXPECT_EQ(Child<QComboBox>(d, "cbWildCard")->currentText(), "*.txt;*.doc");
         Child<QComboBox>(d, "cbWildCard")->setEditText("*.pdf");
-        click(Child<QPushButton>(d, "btCancel"));
+        click(d, "btCancel");
     });
-    QTest::mouseClick(ui.pnlWild, Qt::LeftButton);
+    click(ui.pnlWild);
     EXPECT_EQ(b->mask(), "*.txt;*.doc");
     EXPECT_EQ(ui.grid->RowsUsed(), 3);
 
     // A blank mask lists everything rather than nothing.
     whenModalOpens<TfrmWildCard>([](TfrmWildCard* d) {
         Child<QComboBox>(d, "cbWildCard")->setEditText("  ");
-        click(Child<QPushButton>(d, "btOK"));
+        click(d, "btOK");
     });
-    QTest::mouseClick(ui.pnlWild, Qt::LeftButton);
+    click(ui.pnlWild);
     EXPECT_EQ(ui.pnlWild->text(), "Wildcard : *.*");
     EXPECT_EQ(ui.grid->RowsUsed(), 4);
 }
@@ -554,10 +534,7 @@ TEST_F(BrowseTest, DeleteFolderRefusesDriveRootsAndSystemFolders) {
         if (!k.refusal.isEmpty()) {
             dialogs.expectMessage(MessageKind::Error, k.refusal);
         } else {
-            whenModalOpens<TfrmDelDirectory>([&](TfrmDelDirectory* w) {
-                EXPECT_EQ(w->folder(), k.folder);
-                click(Child<QPushButton>(w, "BitBtn3"));
-            });
+            test::pressInFolderRemoval("BitBtn3", k.folder);
         }
         click(ui.btDeleteDirectory);
         EXPECT_TRUE(dialogs.done()) << k.folder;
@@ -576,9 +553,7 @@ TEST_F(BrowseTest, DeleteFolderRemovesTheTreeAndLeavesTheBrowserOnTheParent) {
     {
         ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Info, "Deleted 2 files for a savings of 30 bytes.");
-        whenModalOpens<TfrmDelDirectory>([](TfrmDelDirectory* w) {
-            click(Child<QPushButton>(w, "btDelete"));
-        });
+        test::pressInFolderRemoval("btDelete");
         click(ui.btDeleteDirectory);
     }
     EXPECT_FALSE(PathExists(c("work/old")));
@@ -625,9 +600,7 @@ TEST_F(BrowseTest, DeleteFolderActsOnlyOnTheFolderThatWasChosen) {
                               DisplayPath(c("work/old")) + " is no longer the folder that was chosen "
                                                            "(it was moved or replaced). Nothing was "
                                                            "removed.");
-        whenModalOpens<TfrmDelDirectory>([](TfrmDelDirectory* w) {
-            click(Child<QPushButton>(w, "btDelete"));
-        });
+        test::pressInFolderRemoval("btDelete");
         click(ui.btDeleteDirectory);
         EXPECT_TRUE(dialogs.done());
         EXPECT_TRUE(PathExists(survivor));
@@ -639,9 +612,7 @@ TEST_F(BrowseTest, CancelledDeleteFolderKeepsTheBrowserOnTheFolder) {
     world.makeFile("c/work/old/a.txt", 10);
     auto b = open(c("work/old"));
     const BrowseUi ui(*b);
-    whenModalOpens<TfrmDelDirectory>([](TfrmDelDirectory* w) {
-        click(Child<QPushButton>(w, "BitBtn3"));
-    });
+    test::pressInFolderRemoval("BitBtn3");
     click(ui.btDeleteDirectory);
     EXPECT_TRUE(PathExists(c("work/old/a.txt")));
     EXPECT_EQ(b->folder(), c("work/old"));

@@ -12,10 +12,11 @@
 #include "shell/launcher.h"
 #include "shell/protected.h"
 #include "shell/settings.h"
-#include "support/removal_texts.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/removal_texts.h"
+#include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -29,6 +30,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 
 const DateTime kNow = EncodeDateTime(2026, 3, 20, 15, 0, 0);
 using test::kTrashQuestion;
@@ -36,12 +38,6 @@ const QString kNothingFound =
     "Could not find any internet cache folders on your machine.  You may add them in manually "
     "if you know where they are located.  Typically they will exist under your browser folder "
     "with the folder name of \"cache\".";
-
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 class CacheWindowTest : public ::testing::Test {
 protected:
@@ -187,8 +183,7 @@ protected:
     }
     // Once the removal window is ready: checks what it was given, then runs `act`.
     void whenRemovalOpens(size_t files, double bytes, std::function<void(TfrmReallyDelete*)> act) {
-        test::whenModalOpens<TfrmReallyDelete>([=](TfrmReallyDelete* r) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(r, "btClose")->isEnabled(); }));
+        test::whenRemovalWindowReady([=](TfrmReallyDelete* r) {
             EXPECT_EQ(r->ZipCategory, "InternetCache");
             EXPECT_EQ(r->deletionPaths().size(), files);
             EXPECT_EQ(r->savings(), bytes);
@@ -209,7 +204,7 @@ TEST_F(CacheClearTest, OldFilesGoToTheTrashAndTheWindowStaysOpen) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion(kTrashQuestion, DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Moved 2 files (1,500 bytes) to the trash.");
-        whenRemovalOpens(2, 1500, [](TfrmReallyDelete* r) { r->btRecycleClick(); });
+        whenRemovalOpens(2, 1500, [](TfrmReallyDelete* r) { click(r, "btRecycle"); });
         click(button(*w, "btClear"));
     }
     EXPECT_TRUE(w->isVisible()) << "the cache window stays open";
@@ -249,7 +244,7 @@ TEST_F(CacheClearTest, AFileTheBrowserRemovedMeanwhileIsLeftAlone) {
                                DisplayPath(gone) + ": it is no longer there");
         whenRemovalOpens(2, 300, [&](TfrmReallyDelete* r) {
             ASSERT_EQ(unlink(gone.c_str()), 0);
-            r->btDeleteAllClick();
+            click(r, "btDelete");
         });
         click(button(*w, "btClear"));
     }
@@ -317,7 +312,7 @@ TEST_F(CacheWindowTest, TheLauncherButtonOpensTheCacheWindow) {
     QString title;
     test::whenModalOpens<TfrmCache>([&](TfrmCache* w) {
         title = w->windowTitle();
-        QTest::mouseClick(Child<QPushButton>(w, "btClose"), Qt::LeftButton);
+        click(w, "btClose");
     });
     click(launcher.btClearCache);
     EXPECT_EQ(title, "Internet Browser Cache Folders");

@@ -17,10 +17,12 @@
 #include "shell/protected.h"
 #include "shell/settings.h"
 #include "shell/typepatterns.h"
-#include "support/removal_texts.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/removal_texts.h"
+#include "support/removal_windows.h"
+#include "support/result_grid.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 
 using test::kTrashQuestion;
 
@@ -73,12 +76,6 @@ struct CleanUi {
     QLabel* pnlSel;
 };
 
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 class QuickCleanTest : public ::testing::Test {
 protected:
     QuickCleanTest() { world.setDrives({{'C', "c"}, {'D', "d"}}); }
@@ -95,19 +92,9 @@ protected:
         w->show();
         return w;
     }
-    std::vector<std::string> listed(const CleanUi& ui) const {
-        std::vector<std::string> out;
-        for (int r = 0; r < ui.grid->RowsUsed(); ++r) out.push_back(ui.grid->fullPath(r));
-        return out;
-    }
     std::vector<std::string> listedSorted(const CleanUi& ui) const {
-        auto out = listed(ui);
+        auto out = test::ListedPaths(ui.grid);
         std::sort(out.begin(), out.end());
-        return out;
-    }
-    static QStringList itemTexts(const QListWidget* list) {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
         return out;
     }
     std::string c(const std::string& relative) const { return world.path("c/" + relative); }
@@ -126,7 +113,7 @@ TEST_F(QuickCleanTest, FreshSettingsListTheTwelveBuiltInPatternsAllSelected) {
     QStringList expected;
     for (const QString& p : FallbackTempPatterns()) expected << PatternRow(p);
     SortRows(expected);
-    EXPECT_EQ(itemTexts(ui.PickList1), expected);
+    EXPECT_EQ(test::ItemTexts(ui.PickList1), expected);
     EXPECT_EQ(ui.PickList1->selectedItems().size(), 12);
     EXPECT_EQ(w->selectedPatterns().size(), 12);
     for (QPushButton* hidden :
@@ -166,9 +153,9 @@ TEST_F(QuickCleanTest, FindsTemporaryFilesEverywhereButInTheTrash) {
     auto w = open();
     const CleanUi ui(*w);
     click(ui.btScan);
-    EXPECT_EQ(listed(ui), (std::vector<std::string>{c("REPORT.TMP"), c(".hidden.tmp"),
-                                                     c("Docs/BACKUP.~MP"), c("Docs/Letter.BAK"),
-                                                     c("Docs/word.~1~")}))
+    EXPECT_EQ(test::ListedPaths(ui.grid),
+              (std::vector<std::string>{c("REPORT.TMP"), c(".hidden.tmp"), c("Docs/BACKUP.~MP"),
+                                        c("Docs/Letter.BAK"), c("Docs/word.~1~")}))
         << "largest first, real case, no hidden folder entered";
     EXPECT_EQ(ui.pnlSel->text(), "5 tempfiles found");
     EXPECT_EQ(ui.grid->model()->cellText(0, 0), "300");
@@ -215,7 +202,7 @@ TEST_F(QuickCleanTest, PatternsFoldEveryLetterAsNamesDo) {
     auto w = open();
     const CleanUi ui(*w);
     click(ui.btScan);
-    EXPECT_EQ(listed(ui), std::vector<std::string>{c("x.\xc3\xa9t\xc3\xa9")});
+    EXPECT_EQ(test::ListedPaths(ui.grid), std::vector<std::string>{c("x.\xc3\xa9t\xc3\xa9")});
 }
 
 TEST_F(QuickCleanTest, TheHomeTrashIsSkippedOnADriveToo) {
@@ -259,9 +246,9 @@ TEST_F(QuickCleanTest, AfterAddDeleteThePickListIsReloadedWithNothingSelected) {
     test::whenModalOpens<TfrmTempFiles>([](TfrmTempFiles* editor) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion("Really clear out all extensions?", DialogButton::Yes);
-        QTest::mouseClick(Child<QPushButton>(editor, "btClear"), Qt::LeftButton);
-        QTest::mouseClick(Child<QPushButton>(editor, "btDefaults"), Qt::LeftButton);
-        QTest::mouseClick(Child<QPushButton>(editor, "btClose"), Qt::LeftButton);
+        click(editor, "btClear");
+        click(editor, "btDefaults");
+        click(editor, "btClose");
     });
     click(ui.btEdit);
     EXPECT_EQ(ui.PickList1->count(), 13);
@@ -286,16 +273,16 @@ TEST_F(QuickCleanTest, AfterAddDeleteThePickListIsReloadedWithNothingSelected) {
 TEST_F(QuickCleanTest, OpeningAndClosingTheEditorKeepsThePatternList) {
     auto w = open();
     const CleanUi ui(*w);
-    const QStringList before = itemTexts(ui.PickList1);
+    const QStringList before = test::ItemTexts(ui.PickList1);
     ASSERT_EQ(before.size(), 12);
     QStringList shownInEditor;
     test::whenModalOpens<TfrmTempFiles>([&](TfrmTempFiles* editor) {
         shownInEditor = editor->rows();
-        QTest::mouseClick(Child<QPushButton>(editor, "btClose"), Qt::LeftButton);
+        click(editor, "btClose");
     });
     click(ui.btEdit);
     EXPECT_EQ(shownInEditor, before);
-    EXPECT_EQ(itemTexts(ui.PickList1), before);
+    EXPECT_EQ(test::ItemTexts(ui.PickList1), before);
     EXPECT_EQ(SettingsStore::Main().readInteger(kTempFilesSection, "Number", -1), 12);
 }
 
@@ -317,8 +304,7 @@ TEST_F(QuickCleanTest, CleanSendsTheMarkedFilesToTheTrashAndCloses) {
     EXPECT_EQ(ui.pnlSel->text(), ui.grid->totalsText());
 
     // Cancel in the removal window: everything stays as it was.
-    test::whenModalOpens<TfrmReallyDelete>([](TfrmReallyDelete* r) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(r, "btClose")->isEnabled(); }));
+    test::whenRemovalWindowReady([](TfrmReallyDelete* r) {
         EXPECT_EQ(r->ZipCategory, "TempClean");
         EXPECT_EQ(r->savings(), 300);
         r->reject();
@@ -332,10 +318,7 @@ TEST_F(QuickCleanTest, CleanSendsTheMarkedFilesToTheTrashAndCloses) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion(kTrashQuestion, DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Moved 2 files (300 bytes) to the trash.");
-        test::whenModalOpens<TfrmReallyDelete>([](TfrmReallyDelete* r) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Child<QPushButton>(r, "btClose")->isEnabled(); }));
-            r->btRecycleClick();
-        });
+        test::whenRemovalWindowReady([](TfrmReallyDelete* r) { click(r, "btRecycle"); });
         click(ui.btDelete);
     }
     EXPECT_FALSE(w->isVisible()) << "the quick clean closes after an action ran";
@@ -425,7 +408,7 @@ TEST_F(QuickCleanTest, TheLauncherButtonOpensTheQuickClean) {
     QString title;
     test::whenModalOpens<TfrmClean>([&](TfrmClean* w) {
         title = w->windowTitle();
-        QTest::mouseClick(Child<QPushButton>(w, "btClose"), Qt::LeftButton);
+        click(w, "btClose");
     });
     click(launcher.btClean);
     EXPECT_EQ(title, "Find and delete temporary files");

@@ -3,9 +3,10 @@
 #include "shell/frmSelectExtension.h"
 #include "shell/settings.h"
 #include "shell/typepatterns.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/pattern_picker.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
+using test::pickPatternsWhenAsked;
 
 QStringList Rows(const QStringList& patterns) {
     QStringList rows;
@@ -39,29 +42,11 @@ protected:
         return open();
     }
     static QListWidget* list(const TfrmTempFiles& w) { return Child<QListWidget>(&w, "PickList1"); }
-    static void click(const TfrmTempFiles& w, const char* button) {
-        QPushButton* b = Child<QPushButton>(&w, button);
-        ASSERT_TRUE(b->isEnabled()) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // The saved list; "(never saved)" while there is none.
     static QStringList stored() {
         const SettingsStore store = SettingsStore::Main();
         if (store.readInteger(kTempFilesSection, "Number", -1) < 0) return {"(never saved)"};
         return ReadTempPatterns(store);
-    }
-    // Picks in the pattern picker once it opens: a typed text, or rows by pattern.
-    static void pickWhenAsked(QString typed, QStringList rowPatterns = {}) {
-        test::whenModalOpens<TfrmSelectExtension>([typed, rowPatterns](TfrmSelectExtension* p) {
-            auto* lBox = Child<QListWidget>(p, "lBox");
-            for (const QString& pattern : rowPatterns) {
-                const auto found = lBox->findItems(pattern + "\t", Qt::MatchStartsWith);
-                ASSERT_EQ(found.size(), 1) << pattern.toStdString();
-                found.first()->setSelected(true);
-            }
-            if (!typed.isNull()) Child<QLineEdit>(p, "Edit1")->setText(typed);
-            QTest::mouseClick(Child<QPushButton>(p, "BitBtn1"), Qt::LeftButton);
-        });
     }
 
     test::TestWorld world;
@@ -92,7 +77,7 @@ TEST_F(TempFilesEditorTest, FreshSettingsShowTheQuickCleansPatternsAndClosingSav
     QStringList rows = Rows(twelve);
     SortRows(rows);
     EXPECT_EQ(w->rows(), rows);
-    click(*w, "btClose");
+    click(w.get(), "btClose");
     EXPECT_FALSE(w->isVisible());
     QStringList saved;
     for (const QString& row : rows) saved << row.section('\t', 0, 0);
@@ -105,7 +90,7 @@ TEST_F(TempFilesEditorTest, EveryWayOfClosingWritesTheList) {
         WriteTempPatterns(store, {"*.tmp", "*.bak"});
         auto w = open();
         list(*w)->item(0)->setSelected(true); // *.bak
-        click(*w, "btDelete");
+        click(w.get(), "btDelete");
         if (std::string(how) == "Esc")
             QTest::keyClick(w.get(), Qt::Key_Escape);
         else
@@ -120,16 +105,16 @@ TEST_F(TempFilesEditorTest, DefaultsMergeThirteenDistinctPatternsOnce) {
     WriteTempPatterns(store, {});
     auto w = open();
     EXPECT_TRUE(w->rows().isEmpty());
-    click(*w, "btDefaults");
+    click(w.get(), "btDefaults");
     EXPECT_EQ(w->rows().size(), 13);
     const QStringList first = w->rows();
-    click(*w, "btDefaults");
+    click(w.get(), "btDefaults");
     EXPECT_EQ(w->rows(), first);
 
     // Patterns the user added stay; defaults already there are not doubled.
     WriteTempPatterns(store, {"*.swp", "*.TMP"});
     auto again = open();
-    click(*again, "btDefaults");
+    click(again.get(), "btDefaults");
     EXPECT_EQ(again->rows().size(), 14);
     EXPECT_TRUE(again->rows().contains(PatternRow("*.swp")));
 }
@@ -141,14 +126,14 @@ TEST_F(TempFilesEditorTest, ClearAllAsksAndOnlyYesEmptiesTheList) {
         dialogs.expectQuestion("Really clear out all extensions?", DialogButton::No)
             .expectQuestion("Really clear out all extensions?", DialogButton::Cancel)
             .expectQuestion("Really clear out all extensions?", DialogButton::Yes);
-        click(*w, "btClear");
+        click(w.get(), "btClear");
         EXPECT_EQ(w->rows().size(), 4);
-        click(*w, "btClear");
+        click(w.get(), "btClear");
         EXPECT_EQ(w->rows().size(), 4);
-        click(*w, "btClear");
+        click(w.get(), "btClear");
         EXPECT_TRUE(w->rows().isEmpty());
     }
-    click(*w, "btClose");
+    click(w.get(), "btClose");
     EXPECT_EQ(SettingsStore::Main().readInteger("TempFiles", "Number", -1), 0);
     EXPECT_TRUE(stored().isEmpty()) << "a saved empty list is no longer the fallback";
 }
@@ -161,42 +146,42 @@ TEST_F(TempFilesEditorTest, DeletingSeveralAsksWithTheCountAndOneGoesWithoutAQue
     {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion("Really delete 2 extensions?", DialogButton::No);
-        click(*w, "btDelete");
+        click(w.get(), "btDelete");
         EXPECT_EQ(w->rows().size(), 4);
         dialogs.expectQuestion("Really delete 2 extensions?", DialogButton::Yes);
-        click(*w, "btDelete");
+        click(w.get(), "btDelete");
     }
     EXPECT_EQ(w->rows(), Rows({"*.bak", "*.tmp"}));
     l->clearSelection();
     l->item(1)->setSelected(true);
     {
         test::ScriptedDialogs dialogs; // no question for one
-        click(*w, "btDelete");
+        click(w.get(), "btDelete");
     }
     EXPECT_EQ(w->rows(), Rows({"*.bak"}));
     l->clearSelection();
-    click(*w, "btDelete"); // nothing selected: nothing happens
+    click(w.get(), "btDelete"); // nothing selected: nothing happens
     EXPECT_EQ(w->rows(), Rows({"*.bak"}));
 }
 
 TEST_F(TempFilesEditorTest, AddTakesThePickersAnswerOnceWithoutRegardToCase) {
     auto w = openWithFour();
-    pickWhenAsked("*.TMP"); // "*.tmp" is listed: equal but for case
-    click(*w, "btAdd");
+    pickPatternsWhenAsked("*.TMP"); // "*.tmp" is listed: equal but for case
+    click(w.get(), "btAdd");
     EXPECT_EQ(w->rows().size(), 4);
 
-    pickWhenAsked("swp");
-    click(*w, "btAdd");
+    pickPatternsWhenAsked("swp");
+    click(w.get(), "btAdd");
     EXPECT_TRUE(w->rows().contains(PatternRow("*.swp")));
     EXPECT_EQ(w->rows().size(), 5);
 
-    pickWhenAsked("*.*"); // every file: nothing to add
-    click(*w, "btAdd");
+    pickPatternsWhenAsked("*.*"); // every file: nothing to add
+    click(w.get(), "btAdd");
     EXPECT_EQ(w->rows().size(), 5);
 
     // Several rows of the picker, one of them already listed.
-    pickWhenAsked(QString(), {"*.txt", "*.bak"});
-    click(*w, "btAdd");
+    pickPatternsWhenAsked(QString(), {"*.txt", "*.bak"});
+    click(w.get(), "btAdd");
     EXPECT_EQ(w->rows().size(), 6);
     EXPECT_TRUE(w->rows().contains(PatternRow("*.txt")));
     QStringList sorted = w->rows();
@@ -206,9 +191,9 @@ TEST_F(TempFilesEditorTest, AddTakesThePickersAnswerOnceWithoutRegardToCase) {
     // Cancel in the picker adds nothing.
     test::whenModalOpens<TfrmSelectExtension>([](TfrmSelectExtension* p) {
         Child<QLineEdit>(p, "Edit1")->setText("zzz");
-        QTest::mouseClick(Child<QPushButton>(p, "BitBtn2"), Qt::LeftButton);
+        click(p, "BitBtn2");
     });
-    click(*w, "btAdd");
+    click(w.get(), "btAdd");
     EXPECT_EQ(w->rows().size(), 6);
 }
 
@@ -218,7 +203,7 @@ TEST_F(TempFilesEditorTest, StoredJunkIsShownSaneAndSavedClean) {
                                   "*.old"});
     auto w = open();
     EXPECT_EQ(w->rows(), Rows({"*.old", "*.tmp"}));
-    click(*w, "btClose");
+    click(w.get(), "btClose");
     EXPECT_EQ(store.readInteger("TempFiles", "Number", -1), 2);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/paths.h"
 #include "scan/hooks.h"
 #include "shell/launcher.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QGroupBox>
 #include <QTest>
@@ -18,6 +18,8 @@
 
 namespace quillon {
 namespace {
+
+using test::click;
 
 // What the browser showed when it opened.
 struct Opened {
@@ -34,7 +36,7 @@ void recordBrowserOnOpen(Opened& opened) {
         opened.mask = b->mask();
         opened.selected = grid->model()->cellText(grid->selectedRow(), 4);
         opened.seen = true;
-        QTest::mouseClick(test::Child<QPushButton>(b, "btClose"), Qt::LeftButton);
+        click(b, "btClose");
     });
 }
 
@@ -60,7 +62,7 @@ protected:
         ui.num1->setValue(0);
         ui.cbKB1->setCurrentIndex(0);
         ui.cbWildCard->setEditText(mask);
-        QTest::mouseClick(ui.btScan, Qt::LeftButton);
+        click(ui.btScan);
         return ui;
     }
     std::string c(const std::string& rel) const { return world.path("c/" + rel); }
@@ -81,7 +83,7 @@ TEST_F(BrowseHookTest, TheFindersBrowseOpensTheBrowserOnTheSelectedFilesFolder) 
 
     Opened opened;
     recordBrowserOnOpen(opened);
-    QTest::mouseClick(ui.btBrowse, Qt::LeftButton);
+    click(ui.btBrowse);
     ASSERT_TRUE(opened.seen);
     EXPECT_EQ(opened.folder, c("big/deep"));
     EXPECT_EQ(opened.mask, "*.txt");
@@ -94,14 +96,14 @@ TEST_F(BrowseHookTest, ThePairComparisonsBrowseOpensTheBrowserOnThatSidesFolder)
     const test::FinderUi ui = scan(FinderMode::Duplicates, "*.*");
     ASSERT_EQ(ui.grid->RowsUsed(), 2);
     ui.grid->selectRow(0);
-    QTest::mouseClick(ui.btCompare, Qt::LeftButton);
+    click(ui.btCompare);
     TfrmDupCompare& pairs = DupCompareWindow();
     ASSERT_TRUE(pairs.isVisible());
     for (int side = 0; side < 2; ++side) {
         ASSERT_TRUE(pairs.half[side].btBrowse->isVisible());
         Opened opened;
         recordBrowserOnOpen(opened);
-        QTest::mouseClick(pairs.half[side].btBrowse, Qt::LeftButton);
+        click(pairs.half[side].btBrowse);
         ASSERT_TRUE(opened.seen) << side;
         EXPECT_EQ(opened.folder, ParentFolder(ui.grid->fullPath(side))) << side;
         EXPECT_EQ(opened.mask, "*.*");

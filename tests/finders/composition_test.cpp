@@ -6,7 +6,7 @@
 #include "scan/hooks.h"
 #include "shell/launcher.h"
 #include "statistics/frmStatistics.h"
-#include "support/children.h"
+#include "support/ui.h"
 #include "support/scripted_dialogs.h"
 #include "support/world.h"
 #include <QApplication>

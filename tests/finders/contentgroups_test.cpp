@@ -1,6 +1,7 @@
 #include "finders/contentgroups.h"
 #include "platform/contentread.h"
 #include "platform/parallelwalk.h"
+#include "support/seeded_bytes.h"
 #include "support/world.h"
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -27,15 +28,7 @@ ContentOptions SmallReads(unsigned threads) {
     return options;
 }
 
-std::string Bytes(size_t size, unsigned seed) {
-    std::string out(size, '\0');
-    uint32_t x = seed * 2654435761u + 7;
-    for (char& ch : out) {
-        x = x * 1664525u + 1013904223u;
-        ch = static_cast<char>(x >> 24);
-    }
-    return out;
-}
+using test::SeededBytes;
 
 using FileId = std::pair<uint64_t, uint64_t>; // device, inode
 using GroupSet = std::set<std::set<FileId>>;
@@ -118,16 +111,16 @@ GroupSet GroupsBySha256(const std::string& root) {
 }
 
 TEST_F(ContentGroupsTest, GroupsAreThoseOfSha256OfEveryFile) {
-    const std::string x = Bytes(100, 1);
+    const std::string x = SeededBytes(100, 1);
     put("a/one.txt", x);
     put("b/one copy.txt", x);
     put("c/deep/er/x", x);
     // Same size, other bytes: one alone, two equal among themselves.
-    put("s/1", Bytes(100, 2));
-    put("s/2", Bytes(100, 3));
-    put("s/3", Bytes(100, 3));
+    put("s/1", SeededBytes(100, 2));
+    put("s/2", SeededBytes(100, 3));
+    put("s/3", SeededBytes(100, 3));
     // Equal first and last blocks, another middle.
-    const std::string m = Bytes(10000, 4);
+    const std::string m = SeededBytes(10000, 4);
     std::string middle = m;
     middle[5000] ^= 0x20;
     put("m/1", m);
@@ -138,12 +131,12 @@ TEST_F(ContentGroupsTest, GroupsAreThoseOfSha256OfEveryFile) {
     put("m/3", last);
     // Hard links: three paths of one file form no group; a file with two
     // paths and a copy form a group of two.
-    put("h/orig", Bytes(5000, 5));
+    put("h/orig", SeededBytes(5000, 5));
     hardLink("h/orig", "h/link1");
     hardLink("h/orig", "h/sub/link2");
-    put("k/orig", Bytes(3000, 6));
+    put("k/orig", SeededBytes(3000, 6));
     hardLink("k/orig", "k/hardlink");
-    put("k/copy", Bytes(3000, 6));
+    put("k/copy", SeededBytes(3000, 6));
     // Links to files and folders are never read.
     world.makeFolder("c/l");
     ASSERT_EQ(symlink(c("a/one.txt").c_str(), c("l/link-to-x").c_str()), 0);
@@ -153,13 +146,13 @@ TEST_F(ContentGroupsTest, GroupsAreThoseOfSha256OfEveryFile) {
     put("e/2", "");
     put("e/sub/3", "");
     // Odd names.
-    const std::string odd = Bytes(200, 7);
+    const std::string odd = SeededBytes(200, 7);
     put("odd/bad\xff\xfe.bin", odd);
     put("odd/line\nbreak", odd);
     put("odd/ lead", odd);
-    put("odd/tab\tname", Bytes(200, 8));
+    put("odd/tab\tname", SeededBytes(200, 8));
     // Several buffers; a copy with one byte changed half way.
-    const std::string large = Bytes(50000, 9);
+    const std::string large = SeededBytes(50000, 9);
     put("big/1", large);
     put("big/2", large);
     std::string changed = large;
@@ -228,7 +221,7 @@ TEST_F(ContentGroupsTest, FilesThatCannotBeReadAreLeftOutAndCounted) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string small = Bytes(3000, 1), large = Bytes(20000, 2);
+        const std::string small = SeededBytes(3000, 1), large = SeededBytes(20000, 2);
         for (const char* f : {"small/1", "small/2", "small/3"}) put(f, small);
         for (const char* f : {"large/1", "large/2"}) put(f, large);
         Found found;
@@ -297,7 +290,7 @@ TEST_F(ContentGroupsTest, FilesDeletedWhileTheirClassIsReadAreNeverListed) {
         SCOPED_TRACE(k.name);
         std::filesystem::remove_all(c("small"));
         std::filesystem::remove_all(c("large"));
-        const std::string small = Bytes(3000, 1), large = Bytes(20000, 2);
+        const std::string small = SeededBytes(3000, 1), large = SeededBytes(20000, 2);
         for (const char* f : {"small/1", "small/2", "small/3"}) put(f, small);
         for (const char* f : {"large/1", "large/2", "large/3"}) put(f, large);
         Found found;
@@ -324,12 +317,12 @@ TEST_F(ContentGroupsTest, FilesDeletedWhileTheirClassIsReadAreNeverListed) {
 }
 
 TEST_F(ContentGroupsTest, ProgressCountsEveryByteToRead) {
-    put("w/1", Bytes(3000, 1)); // whole at once
-    put("w/2", Bytes(3000, 1));
-    put("e/1", Bytes(20000, 2)); // ends, then whole
-    put("e/2", Bytes(20000, 2));
-    put("e/3", Bytes(20000, 3)); // ends differ from the others: never read whole
-    put("alone", Bytes(777, 4)); // its size is nobody else's: never read
+    put("w/1", SeededBytes(3000, 1)); // whole at once
+    put("w/2", SeededBytes(3000, 1));
+    put("e/1", SeededBytes(20000, 2)); // ends, then whole
+    put("e/2", SeededBytes(20000, 2));
+    put("e/3", SeededBytes(20000, 3)); // ends differ from the others: never read whole
+    put("alone", SeededBytes(777, 4)); // its size is nobody else's: never read
     Found found;
     ASSERT_NO_FATAL_FAILURE(WalkInto(world.path("c"), found));
     ContentGrouper grouper(found.store, found.rows, SmallReads(2));
@@ -348,8 +341,9 @@ TEST_F(ContentGroupsTest, AbortKeepsTheClassesDecidedSoFar) {
     // One reader takes the files in inode order, each read whole at once:
     // when the last of them is opened, the class it does not belong to is
     // decided and its own is not. Abort comes right then.
-    const std::vector<std::string> files = {put("large/1", Bytes(3000, 1)), put("large/2", Bytes(3000, 1)),
-                                            put("small/1", Bytes(100, 2)), put("small/2", Bytes(100, 2))};
+    const std::vector<std::string> files = {
+        put("large/1", SeededBytes(3000, 1)), put("large/2", SeededBytes(3000, 1)),
+        put("small/1", SeededBytes(100, 2)), put("small/2", SeededBytes(100, 2))};
     const std::string last = *std::max_element(files.begin(), files.end(), [](auto& a, auto& b) {
         return IdOf(a).second < IdOf(b).second;
     });

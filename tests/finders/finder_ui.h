@@ -3,45 +3,40 @@
 // private, the tests reach them the way the user does, by what they are.
 #include "finders/frmDup.h"
 #include "scan/resultgrid.h"
+#include "support/result_grid.h"
+#include "support/ui.h"
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 namespace quillon::test {
 
-template <typename T> T* NamedChild(const QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(name);
-    if (!child) ADD_FAILURE() << "no widget named " << name;
-    return child;
-}
-
 struct FinderUi {
     explicit FinderUi(const TfrmDup& f)
-        : rbLarger(NamedChild<QRadioButton>(f, "rbLarger")),
-          rbSmaller(NamedChild<QRadioButton>(f, "rbSmaller")),
-          rbBetween(NamedChild<QRadioButton>(f, "rbBetween")),
-          num1(NamedChild<QDoubleSpinBox>(f, "num1")),
-          num2(NamedChild<QDoubleSpinBox>(f, "num2")),
-          lblAnd(NamedChild<QLabel>(f, "lblAnd")),
-          cbKB1(NamedChild<QComboBox>(f, "cbKB1")),
-          cbWildCard(NamedChild<QComboBox>(f, "cbWildCard")),
-          lblWild(NamedChild<QLabel>(f, "lblWild")),
-          cbDup(NamedChild<QComboBox>(f, "cbDup")),
-          pckDrive(NamedChild<QListWidget>(f, "pckDrive")),
-          btScan(NamedChild<QPushButton>(f, "btScan")),
-          btAbort(NamedChild<QPushButton>(f, "btAbort")),
-          btMark(NamedChild<QPushButton>(f, "btMark")),
-          btDelete(NamedChild<QPushButton>(f, "btDelete")),
-          btOptions(NamedChild<QPushButton>(f, "btOptions")),
-          btBrowse(NamedChild<QPushButton>(f, "btBrowse")),
-          btDetails(NamedChild<QPushButton>(f, "btDetails")),
-          btCompare(NamedChild<QPushButton>(f, "btCompare")),
-          grid(NamedChild<ResultGrid>(f, "grid")),
-          pnlSel(NamedChild<QLabel>(f, "pnlSel")) {}
+        : rbLarger(Child<QRadioButton>(&f, "rbLarger")),
+          rbSmaller(Child<QRadioButton>(&f, "rbSmaller")),
+          rbBetween(Child<QRadioButton>(&f, "rbBetween")),
+          num1(Child<QDoubleSpinBox>(&f, "num1")),
+          num2(Child<QDoubleSpinBox>(&f, "num2")),
+          lblAnd(Child<QLabel>(&f, "lblAnd")),
+          cbKB1(Child<QComboBox>(&f, "cbKB1")),
+          cbWildCard(Child<QComboBox>(&f, "cbWildCard")),
+          lblWild(Child<QLabel>(&f, "lblWild")),
+          cbDup(Child<QComboBox>(&f, "cbDup")),
+          pckDrive(Child<QListWidget>(&f, "pckDrive")),
+          btScan(Child<QPushButton>(&f, "btScan")),
+          btAbort(Child<QPushButton>(&f, "btAbort")),
+          btMark(Child<QPushButton>(&f, "btMark")),
+          btDelete(Child<QPushButton>(&f, "btDelete")),
+          btOptions(Child<QPushButton>(&f, "btOptions")),
+          btBrowse(Child<QPushButton>(&f, "btBrowse")),
+          btDetails(Child<QPushButton>(&f, "btDetails")),
+          btCompare(Child<QPushButton>(&f, "btCompare")),
+          grid(Child<ResultGrid>(&f, "grid")),
+          pnlSel(Child<QLabel>(&f, "pnlSel")) {}
 
     QRadioButton* rbLarger;
     QRadioButton* rbSmaller;

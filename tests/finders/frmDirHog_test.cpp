@@ -10,12 +10,13 @@
 #include "shell/protected.h"
 #include "shell/routines.h"
 #include "shell/settings.h"
-#include "support/removal_texts.h"
-#include "support/children.h"
 #include "support/modal.h"
-#include "support/scripted_dialogs.h"
-#include "support/world.h"
 #include "support/press_from_worker.h"
+#include "support/removal_texts.h"
+#include "support/removal_windows.h"
+#include "support/scripted_dialogs.h"
+#include "support/ui.h"
+#include "support/world.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -37,14 +38,9 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 
 using test::kTrashQuestion;
-
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 struct DirHogUi {
     explicit DirHogUi(const TfrmDirHog& f)
@@ -62,21 +58,12 @@ struct DirHogUi {
           model(f.model()) {}
 
     QAction* item(const char* name) const { return Child<QAction>(menu, name); }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int row = 0; row < model->rowCount(); ++row) texts << model->cellText(row, c);
-        return texts;
-    }
+    QStringList column(int c) const { return test::ColumnTexts(grid, c); }
     int rowOf(const std::string& folder) const {
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->rowAt(row).totals.folder == folder) return row;
         ADD_FAILURE() << "not listed: " << folder;
         return -1;
-    }
-    void clickTitle(int column) const {
-        QHeaderView* header = grid->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
     }
 
     QPushButton* btTop;
@@ -124,14 +111,6 @@ protected:
         world.makeFile("c/Work/z.dat", 50, std::nullopt, EncodeDateTime(2022, 1, 1));
         world.makeFile("c/work/w.dat", 50); // another folder: names keep their case
     }
-    // Answers the folder tree removal window with one of its buttons.
-    static void pressInRemovalWindow(const char* button, const std::string& expectedFolder) {
-        test::whenModalOpens<TfrmDelDirectory>([button, expectedFolder](TfrmDelDirectory* w) {
-            EXPECT_EQ(w->folder(), expectedFolder);
-            Child<QPushButton>(w, button)->click();
-        });
-    }
-
     test::TestWorld world;
 };
 
@@ -221,20 +200,20 @@ TEST_F(DirHogTest, MainAndAllListLargestFirstAndSortOnRequest) {
     // The scan sorted largest first, so the first size sort is smallest first.
     ui.item("mnuSortSize")->trigger();
     EXPECT_EQ(ui.column(0), (QStringList{"7", "50", "200", "300", "1,000"}));
-    ui.clickTitle(1); // % Used sorts nothing
+    test::clickTitle(ui.grid->horizontalHeader(), 1); // % Used sorts nothing
     EXPECT_EQ(ui.column(0), (QStringList{"7", "50", "200", "300", "1,000"}));
     EXPECT_TRUE(ui.item("mnuSortSize")->isChecked());
     // The title shows the last sort's column and direction.
     EXPECT_EQ(ui.grid->horizontalHeader()->sortIndicatorSection(), 0);
     EXPECT_EQ(ui.grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-    ui.clickTitle(5); // Name, ascending, without case
+    test::clickTitle(ui.grid->horizontalHeader(), 5); // Name, ascending, without case
     EXPECT_EQ(ui.column(5).first(), DisplayPath(c()));
     EXPECT_EQ(ui.column(5).last(), DisplayPath(c("Work/Deep")));
     EXPECT_TRUE(ui.item("mnuSortName")->isChecked());
     EXPECT_FALSE(ui.item("mnuSortSize")->isChecked());
     ui.item("mnuSortSubfolders")->trigger();
     EXPECT_EQ(ui.column(3).first(), "3");
-    ui.clickTitle(2);
+    test::clickTitle(ui.grid->horizontalHeader(), 2);
     EXPECT_EQ(ui.column(2).first(), "2");
     // The directions live for the run: a new window's Name sort is descending now.
     auto second = open();
@@ -300,7 +279,7 @@ TEST_F(DirHogTest, CleanRemovesAFolderTreeAndTheRowSaysHow) {
     {   // Cancel in the removal window changes nothing.
         test::ScriptedDialogs dialogs;
         ui.grid->selectRow(ui.rowOf(c("Old")));
-        pressInRemovalWindow("BitBtn3", c("Old"));
+        test::pressInFolderRemoval("BitBtn3", c("Old"));
         click(ui.btDelete);
         EXPECT_TRUE(PathExists(c("Old")));
         EXPECT_EQ(ui.model->cellText(ui.rowOf(c("Old")), 0), "30");
@@ -308,7 +287,7 @@ TEST_F(DirHogTest, CleanRemovesAFolderTreeAndTheRowSaysHow) {
     {   // Delete: the row stays, its size reads DELETED.
         test::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Info, "Deleted 2 files for a savings of 30 bytes.");
-        pressInRemovalWindow("btDelete", c("Old"));
+        test::pressInFolderRemoval("btDelete", c("Old"));
         click(ui.btDelete);
         EXPECT_FALSE(PathExists(c("Old")));
         const int row = ui.rowOf(c("Old"));
@@ -331,7 +310,7 @@ TEST_F(DirHogTest, CleanRemovesAFolderTreeAndTheRowSaysHow) {
             .expectMessage(MessageKind::Info, "Deleted 2 files for a savings of 300 bytes.");
         const int row = ui.rowOf(c("Media"));
         ui.grid->selectRow(row);
-        pressInRemovalWindow("btRecycle", c("Media"));
+        test::pressInFolderRemoval("btRecycle", c("Media"));
         const QRect cell = ui.grid->visualRect(ui.model->index(row, 5));
         QTest::mouseDClick(ui.grid->viewport(), Qt::LeftButton, {}, cell.center());
         EXPECT_FALSE(PathExists(c("Media")));
@@ -350,7 +329,7 @@ TEST_F(DirHogTest, CleanRemovesAFolderTreeAndTheRowSaysHow) {
                                   QString::fromStdString(ErrorText(EACCES)) + ")")
             .expectMessage(MessageKind::Info, "No files were deleted.");
         ui.grid->selectRow(ui.rowOf(c("work")));
-        pressInRemovalWindow("btDelete", c("work"));
+        test::pressInFolderRemoval("btDelete", c("work"));
         click(ui.btDelete);
         EXPECT_TRUE(PathExists(stuck));
         EXPECT_EQ(ui.model->cellText(ui.rowOf(c("work")), 0), "50");
@@ -399,7 +378,7 @@ TEST_F(DirHogTest, CleanActsOnlyOnTheFolderThatWasListed) {
                               DisplayPath(k.chosen) + " is no longer the folder that was chosen (it "
                                                       "was moved or replaced). Nothing was removed.");
         ui.grid->selectRow(row);
-        pressInRemovalWindow("btDelete", k.chosen);
+        test::pressInFolderRemoval("btDelete", k.chosen);
         click(ui.btDelete);
         EXPECT_TRUE(dialogs.done());
         EXPECT_TRUE(PathExists(survivor));
@@ -421,7 +400,7 @@ TEST_F(DirHogTest, DriveRootsAndSystemFoldersAreRefused) {
         click(ui.btDelete);
         // Its own etc may go: the removal window opens.
         ui.grid->selectRow(ui.rowOf(c("etc")));
-        pressInRemovalWindow("BitBtn3", c("etc"));
+        test::pressInFolderRemoval("BitBtn3", c("etc"));
         click(ui.btDelete);
     }
     // The system's own /etc, on a drive whose root is "/": only / and /etc are

@@ -10,6 +10,7 @@
 #include "shell/printing.h"
 #include "shell/protected.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,8 @@
 
 namespace quillon {
 namespace {
+
+using test::click;
 
 using Arrow = TfrmDupCompare::Arrow;
 
@@ -59,9 +62,9 @@ protected:
         ui->rbLarger->setChecked(true);
         ui->num1->setValue(0);
         ui->cbKB1->setCurrentIndex(0);
-        QTest::mouseClick(ui->btScan, Qt::LeftButton);
+        click(ui->btScan);
         ui->grid->selectRow(row);
-        QTest::mouseClick(ui->btCompare, Qt::LeftButton);
+        click(ui->btCompare);
         return DupCompareWindow();
     }
     std::string c(const std::string& rel) { return world.path("c/" + rel); }
@@ -87,7 +90,7 @@ TEST_F(PairsTest, IdenticalCopiesCompareEqualByContent) {
     EXPECT_EQ(w.half[0].lblSize->text(), "5,000 bytes");
     EXPECT_TRUE(w.half[0].lblCRC->text().isEmpty()) << "no checksum until asked";
 
-    QTest::mouseClick(w.btCRC, Qt::LeftButton);
+    click(w.btCRC);
     const QString expected =
         QString::number(FileChecksum(c("a/copy.txt")), 16).toUpper().rightJustified(8, ' ') +
         " file contents are identical";
@@ -111,7 +114,7 @@ TEST_F(PairsTest, SameSizeAndChecksumButDifferentBytesDiffer) {
     world.writeFile("c/a/blocks.bin", a);
     world.writeFile("c/b/blocks.bin", b);
     TfrmDupCompare& w = scanAndCompare(MatchMode::NameSize);
-    QTest::mouseClick(w.btCRC, Qt::LeftButton);
+    click(w.btCRC);
     EXPECT_TRUE(w.half[0].lblCRC->text().endsWith(" file contents differ"));
     EXPECT_TRUE(w.half[1].lblCRC->text().endsWith(" file contents differ"));
     EXPECT_TRUE(TfrmDupCompare::isHighlighted(w.half[0].lblCRC));
@@ -155,9 +158,9 @@ TEST_F(PairsTest, NextAndPrevVisitEveryMatchingPairAndMoveTheFinder) {
     EXPECT_EQ(ui->grid->selectedRow(), 3);
     QTest::keyRelease(&w, Qt::Key_PageUp);
     EXPECT_EQ(w.currentRow(), threeFirst ? 1 : 2);
-    QTest::mouseClick(w.btPrev, Qt::LeftButton);
+    click(w.btPrev);
     EXPECT_EQ(w.currentRow(), 0);
-    QTest::mouseClick(w.btPrev, Qt::LeftButton);
+    click(w.btPrev);
     EXPECT_EQ(w.currentRow(), 0) << "Prev does nothing on the first row";
     EXPECT_EQ(ui->grid->selectedRow(), 0);
 }
@@ -205,11 +208,11 @@ TEST_F(PairsTest, NextSkipsThePairBetweenTwoGroupsInEveryMode) {
         ASSERT_NE(group(1), group(2));
         std::vector<int> visited{w.currentRow()};
         for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(w.btNext, Qt::LeftButton);
+            click(w.btNext);
             visited.push_back(w.currentRow());
         }
         EXPECT_EQ(visited, (std::vector<int>{0, 2, 2}));
-        QTest::mouseClick(w.btPrev, Qt::LeftButton);
+        click(w.btPrev);
         EXPECT_EQ(w.currentRow(), 0);
         DupCompareWindow().finderClosing(finder.get());
     }
@@ -229,7 +232,7 @@ TEST_F(PairsTest, NextSkipsThePairBetweenTwoContentGroupsOfOneSize) {
     EXPECT_EQ(ui->grid->fullPath(2), c("g2/b"));
     std::vector<int> visited{w.currentRow()};
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(w.btNext, Qt::LeftButton);
+        click(w.btNext);
         visited.push_back(w.currentRow());
     }
     EXPECT_EQ(visited, (std::vector<int>{0, 2, 2}));
@@ -244,7 +247,7 @@ TEST_F(PairsTest, IdenticalIsDecidedFromTheFilesNotTheLabels) {
     w.half[0].lblSize->setText("1 byte");
     w.half[1].lblSize->setText("2 bytes");
     w.half[1].lblType->setText("Something else");
-    QTest::mouseClick(w.btCRC, Qt::LeftButton);
+    click(w.btCRC);
     EXPECT_TRUE(w.half[0].lblCRC->text().endsWith(" file contents are identical"));
     for (QLabel* label : {w.half[0].lblSize, w.half[0].lblType, w.half[0].lblCRC})
         EXPECT_FALSE(TfrmDupCompare::isHighlighted(label));
@@ -256,11 +259,11 @@ TEST_F(PairsTest, IdenticalIsDecidedFromTheFilesNotTheLabels) {
     const int row = ui->grid->fullPath(0).ends_with("other.txt") ? 0 : 2;
     if (row != 0) {
         ui->grid->selectRow(row);
-        QTest::mouseClick(ui->btCompare, Qt::LeftButton);
+        click(ui->btCompare);
     }
     ASSERT_EQ(v.half[0].box->title(), "other.txt");
     v.half[1].lblSize->setText(v.half[0].lblSize->text());
-    QTest::mouseClick(v.btCRC, Qt::LeftButton);
+    click(v.btCRC);
     EXPECT_TRUE(v.half[0].lblCRC->text().endsWith(" file contents differ"));
     EXPECT_TRUE(TfrmDupCompare::isHighlighted(v.half[0].lblSize));
 }
@@ -278,7 +281,7 @@ TEST_F(PairsTest, AutoCompareRunsOnlyForEqualSizes) {
             EXPECT_TRUE(w.half[0].lblCRC->text().endsWith(" file contents are identical"));
         else
             EXPECT_TRUE(w.half[0].lblCRC->text().isEmpty());
-        if (step == 0) QTest::mouseClick(w.btNext, Qt::LeftButton);
+        if (step == 0) click(w.btNext);
     }
 }
 
@@ -292,7 +295,7 @@ TEST_F(PairsTest, MarkOpenAndProtectedSide) {
     EXPECT_EQ(w.half[appSide].lblNonDelete->text(), "** In Non-Delete List **");
     EXPECT_TRUE(w.half[1 - appSide].lblNonDelete->text().isEmpty());
 
-    QTest::mouseClick(w.half[1].btMark, Qt::LeftButton);
+    click(w.half[1].btMark);
     EXPECT_EQ(ui->grid->MarkedCount(), 1);
     EXPECT_TRUE(ui->grid->model()->isMarked(1));
 
@@ -301,27 +304,27 @@ TEST_F(PairsTest, MarkOpenAndProtectedSide) {
     dialogs.expectMessage(MessageKind::Error, "Couldn't open " + QString::fromStdString(
                                                   w.half[0].lblFolder->text().toStdString() +
                                                   "/tool.cfg"));
-    QTest::mouseClick(w.half[0].btOpen, Qt::LeftButton);
+    click(w.half[0].btOpen);
 }
 
 TEST_F(PairsTest, VanishedFileKeepsItsSideAndLastRowShowsAnEmptyRight) {
     world.makeFile("c/a/gone.txt", 10);
     world.makeFile("c/b/gone.txt", 10);
     TfrmDupCompare& w = scanAndCompare(MatchMode::NameSize, 0);
-    QTest::mouseClick(w.btCRC, Qt::LeftButton);
+    click(w.btCRC);
     const QString rightFolder = w.half[1].lblFolder->text();
     const QString rightModify = w.half[1].lblModify->text();
     // The right file vanishes: at the next show its side keeps what it showed,
     // all but the checksum.
     ASSERT_EQ(::unlink((rightFolder.toStdString() + "/gone.txt").c_str()), 0);
-    QTest::mouseClick(ui->btCompare, Qt::LeftButton);
+    click(ui->btCompare);
     EXPECT_EQ(w.half[1].lblFolder->text(), rightFolder);
     EXPECT_EQ(w.half[1].lblModify->text(), rightModify);
     EXPECT_TRUE(w.half[1].lblCRC->text().isEmpty());
 
     // Opened on the last row, the right side is empty.
     ui->grid->selectRow(1);
-    QTest::mouseClick(ui->btCompare, Qt::LeftButton);
+    click(ui->btCompare);
     EXPECT_TRUE(w.half[1].box->title().isEmpty());
     EXPECT_TRUE(w.half[1].lblFolder->text().isEmpty());
 }
@@ -336,7 +339,7 @@ TEST_F(PairsTest, PrintsTheWindowImage) {
         printer.setOutputFileName(QString::fromStdString(pdf));
         return true;
     };
-    QTest::mouseClick(w.btPrint, Qt::LeftButton);
+    click(w.btPrint);
     EXPECT_EQ(world.readFile(pdf).substr(0, 4), "%PDF");
     EXPECT_FALSE(w.palette().color(QPalette::Window) == Qt::white) << "colours restored";
 }

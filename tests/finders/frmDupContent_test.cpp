@@ -7,9 +7,10 @@
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/printing.h"
-#include "support/scripted_dialogs.h"
-#include "support/world.h"
 #include "support/press_from_worker.h"
+#include "support/scripted_dialogs.h"
+#include "support/ui.h"
+#include "support/world.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -23,11 +24,7 @@
 namespace quillon {
 namespace {
 
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using test::click;
 
 std::string Bytes(size_t size, char seed) {
     std::string out(size, seed);
@@ -72,16 +69,11 @@ protected:
         ui.cbKB1->setCurrentIndex(0);
         ui.cbDup->setCurrentIndex(static_cast<int>(MatchMode::Content));
         f->contentOptions.threads = threads;
-        QTest::mouseClick(ui.btScan, Qt::LeftButton);
+        click(ui.btScan);
         return f;
     }
-    std::vector<std::string> listed(const test::FinderUi& ui) {
-        std::vector<std::string> out;
-        for (int r = 0; r < ui.grid->RowsUsed(); ++r) out.push_back(ui.grid->fullPath(r));
-        return out;
-    }
     QAction* keep(const TfrmDup& f, const char* name) {
-        return test::NamedChild<QAction>(f, name);
+        return test::Child<QAction>(&f, name);
     }
 
     test::TestWorld world;
@@ -93,12 +85,13 @@ TEST_F(ContentFinderTest, ListsGroupsOfEqualBytesOneAfterAnother) {
     const test::FinderUi ui(*f);
     EXPECT_EQ(f->matchMode(), MatchMode::Content);
     // By size, then as "Size only" lists files of one size: name, then time.
-    EXPECT_EQ(listed(ui), (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg"),
-                                                    c("a/report.pdf"), c("b/report_copy.pdf")}));
+    EXPECT_EQ(test::ListedPaths(ui.grid),
+              (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg"), c("a/report.pdf"),
+                                        c("b/report_copy.pdf")}));
     EXPECT_EQ(f->lbGroups(), (std::vector<uint32_t>{0, 0, 1, 1}));
     EXPECT_EQ(ui.pnlSel->text(),
               "4 duplicates found in 2 groups; keeping one of each frees 3,500 bytes");
-    auto* menu = test::NamedChild<QMenu>(*f, "mnuKeepOne");
+    auto* menu = test::Child<QMenu>(f.get(), "mnuKeepOne");
     EXPECT_TRUE(menu->menuAction()->isVisible());
     EXPECT_EQ(menu->title(), "Mark all but one in each group");
     EXPECT_TRUE(ui.btCompare->isVisible());
@@ -280,7 +273,8 @@ TEST_F(ContentFinderTest, FilesThatCannotBeReadAreNoted) {
     dialogs.expectMessage(MessageKind::Info, "1 file could not be read");
     auto f = searchByContents();
     const test::FinderUi ui(*f);
-    EXPECT_EQ(listed(ui), (std::vector<std::string>{c("a/report.pdf"), c("b/report_copy.pdf")}));
+    EXPECT_EQ(test::ListedPaths(ui.grid),
+              (std::vector<std::string>{c("a/report.pdf"), c("b/report_copy.pdf")}));
 
     // Nothing readable: the note, then nothing found.
     SetContentReadHookForTesting([](const std::string&, ContentReadStep step) {
@@ -356,11 +350,12 @@ TEST_F(ContentFinderTest, AbortWhileReadingListsTheGroupsAlreadyDecided) {
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(f->searching());
     if (photosDecided) {
-        EXPECT_EQ(listed(ui), (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg")}));
+        EXPECT_EQ(test::ListedPaths(ui.grid),
+                  (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg")}));
         EXPECT_EQ(ui.pnlSel->text(),
                   "2 duplicates found in 1 group; keeping one of each frees 500 bytes");
     } else {
-        EXPECT_EQ(listed(ui),
+        EXPECT_EQ(test::ListedPaths(ui.grid),
                   (std::vector<std::string>{c("a/report.pdf"), c("b/report_copy.pdf")}));
         EXPECT_EQ(ui.pnlSel->text(),
                   "2 duplicates found in 1 group; keeping one of each frees 3,000 bytes");

@@ -14,10 +14,12 @@
 #include "shell/frmMain.h"
 #include "shell/launcher.h"
 #include "shell/placements.h"
-#include "support/children.h"
-#include "support/scripted_dialogs.h"
-#include "support/world.h"
+#include "support/modal.h"
 #include "support/press_from_worker.h"
+#include "support/removal_windows.h"
+#include "support/scripted_dialogs.h"
+#include "support/ui.h"
+#include "support/world.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -36,11 +38,7 @@
 namespace quillon {
 namespace {
 
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using test::click;
 
 class FinderTest : public ::testing::Test {
 protected:
@@ -62,11 +60,6 @@ protected:
         ui.num2->setValue(b);
         ui.cbKB1->setCurrentIndex(0);
     }
-    std::vector<std::string> listedPaths(const test::FinderUi& ui) {
-        std::vector<std::string> out;
-        for (int r = 0; r < ui.grid->RowsUsed(); ++r) out.push_back(ui.grid->fullPath(r));
-        return out;
-    }
     std::string c(const std::string& rel) { return world.path("c/" + rel); }
     // Lists the copies of a duplicates search and marks the first row.
     void listAndMarkFirst(const test::FinderUi& ui, int rows) {
@@ -81,15 +74,9 @@ protected:
     // Once the removal window is up and has sorted out protected files: Delete
     // all, with `expectedFiles` on its deletion panel.
     static void deleteAllWhenTheRemovalWindowOpens(size_t expectedFiles) {
-        QTimer::singleShot(0, [expectedFiles] {
-            TfrmReallyDelete* w = nullptr;
-            (void)QTest::qWaitFor([&] {
-                w = qobject_cast<TfrmReallyDelete*>(QApplication::activeModalWidget());
-                return w && test::Child<QPushButton>(w, "btClose")->isEnabled();
-            });
-            ASSERT_NE(w, nullptr);
+        test::whenRemovalWindowReady([expectedFiles](TfrmReallyDelete* w) {
             EXPECT_EQ(w->deletionPaths().size(), expectedFiles);
-            w->btDeleteAllClick();
+            click(w, "btDelete");
         });
     }
 
@@ -160,7 +147,7 @@ TEST_F(FinderTest, InBetweenSizeFieldsAndTheirAndNeverOverlap) {
     auto f = open(FinderMode::Duplicates);
     const test::FinderUi ui(*f);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    ui.rbBetween->click();
+    click(ui.rbBetween);
     QApplication::processEvents();
     ASSERT_TRUE(ui.lblAnd->isVisible());
     const QRect first = ui.num1->geometry(), and_ = ui.lblAnd->geometry(), second = ui.num2->geometry();
@@ -195,7 +182,7 @@ TEST_F(FinderTest, DuplicatesAreFoundInGroupsOnTheCheckedDrive) {
     const test::FinderUi ui(*f);
     setBytes(ui, ui.rbLarger, 0);
     click(ui.btScan);
-    auto paths = listedPaths(ui);
+    auto paths = test::ListedPaths(ui.grid);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{c("a/README.TXT"), c("b/deep/README.TXT"),
                                                c("b/readme.txt")}));
@@ -224,8 +211,8 @@ TEST_F(FinderTest, FileHogsListTheLargestFirstWithTrueSizes) {
     const test::FinderUi ui(*f);
     setBytes(ui, ui.rbLarger, 0);
     click(ui.btScan);
-    EXPECT_EQ(listedPaths(ui), (std::vector<std::string>{big, c("Mixed Case/Medium.BIN"),
-                                                          c("small.bin")}));
+    EXPECT_EQ(test::ListedPaths(ui.grid),
+              (std::vector<std::string>{big, c("Mixed Case/Medium.BIN"), c("small.bin")}));
     EXPECT_EQ(ui.grid->model()->cellText(0, 0), "5,368,709,120");
     EXPECT_EQ(ui.grid->model()->cellText(1, 4), QString::fromStdString(c("Mixed Case/Medium.BIN")));
     EXPECT_EQ(ui.pnlSel->text(), "3 file hogs found");
@@ -242,7 +229,8 @@ TEST_F(FinderTest, SearchHiddenFoldersIsOfferedKeptAndEntersDotFolders) {
     const test::FinderUi ui(*f);
     setBytes(ui, ui.rbLarger, 0);
     click(ui.btScan);
-    EXPECT_EQ(listedPaths(ui), (std::vector<std::string>{c("big.bin")})) << "off by default";
+    EXPECT_EQ(test::ListedPaths(ui.grid), (std::vector<std::string>{c("big.bin")}))
+        << "off by default";
 
     ui.grid->optionsMenu()->popup(QPoint(0, 0)); // shows the setting as it stands
     ASSERT_FALSE(ui.grid->mnuHidden->isChecked());
@@ -251,7 +239,7 @@ TEST_F(FinderTest, SearchHiddenFoldersIsOfferedKeptAndEntersDotFolders) {
     EXPECT_TRUE(SearchHiddenFolders());
     EXPECT_NE(world.readFile(world.configFile("quillon.ini")).find("SearchHidden=1"), std::string::npos);
     click(ui.btScan);
-    EXPECT_EQ(listedPaths(ui),
+    EXPECT_EQ(test::ListedPaths(ui.grid),
               (std::vector<std::string>{c(".cache/thumbnails/huge.png"), c("big.bin")}));
     ui.grid->mnuHidden->trigger();
     EXPECT_FALSE(SearchHiddenFolders());
@@ -275,9 +263,9 @@ TEST_F(FinderTest, SizeFiltersPassTheRightFiles) {
     for (const auto& k : cases) {
         auto f = open(FinderMode::FileHogs);
         const test::FinderUi ui(*f);
-        setBytes(ui, test::NamedChild<QRadioButton>(*f, k.rb), k.a, k.b);
+        setBytes(ui, test::Child<QRadioButton>(f.get(), k.rb), k.a, k.b);
         click(ui.btScan);
-        auto paths = listedPaths(ui);
+        auto paths = test::ListedPaths(ui.grid);
         std::sort(paths.begin(), paths.end());
         std::vector<std::string> expected;
         for (const auto& e : k.expected) expected.push_back(c(e));
@@ -307,7 +295,7 @@ TEST_F(FinderTest, WildcardMaskSelectsNames) {
     ui.cbWildCard->setEditText("*.txt");
     EXPECT_NE(ui.lblWild->text(), "All files");
     click(ui.btScan);
-    auto paths = listedPaths(ui);
+    auto paths = test::ListedPaths(ui.grid);
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{c("one.TXT"), c("two.txt")}));
 }
@@ -325,7 +313,7 @@ TEST_F(FinderTest, UnreadableRootIsReportedAndMissingDriveSkipped) {
     test::ScriptedDialogs dialogs;
     dialogs.expectMessage(MessageKind::Error, "Can't open drive " + ui.pckDrive->item(1)->text());
     click(ui.btScan);
-    EXPECT_EQ(listedPaths(ui), (std::vector<std::string>{c("a.bin")}));
+    EXPECT_EQ(test::ListedPaths(ui.grid), (std::vector<std::string>{c("a.bin")}));
 }
 
 TEST_F(FinderTest, AbortWarnsOnceAndSkipsTheRemainingDrives) {
@@ -356,7 +344,7 @@ TEST_F(FinderTest, AbortWarnsOnceAndSkipsTheRemainingDrives) {
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(f->searching());
     // What was found before the abort is listed; drive D was never searched.
-    auto paths = listedPaths(ui);
+    auto paths = test::ListedPaths(ui.grid);
     std::sort(paths.begin(), paths.end());
     const bool xFirst = paths == std::vector<std::string>{c("x/1"), c("x/2")};
     const bool yFirst = paths == std::vector<std::string>{c("y/3")};
@@ -417,7 +405,7 @@ TEST_F(FinderTest, OneWalkerAndSeveralListTheSameRowsGroupsAndMessages) {
         test::ScriptedDialogs dialogs;
         if (c.capacity) dialogs.expectMessage(MessageKind::Warning, kFullListWarning);
         click(ui.btScan);
-        return Listing{listedPaths(ui), ui.pnlSel->text(), dialogs.shown()};
+        return Listing{test::ListedPaths(ui.grid), ui.pnlSel->text(), dialogs.shown()};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -561,17 +549,11 @@ TEST_F(FinderTest, LauncherOpensTheFinderInTheRightMode) {
     TfrmMain launcher;
     launcher.show();
     for (bool duplicates : {true, false}) {
-        QString title;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = nullptr;
-            (void)QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; });
-            if (auto* f = qobject_cast<TfrmDup*>(w)) {
-                title = f->windowTitle();
-                test::NamedChild<QPushButton>(*f, "btClose")->click();
-            }
-        });
-        click(duplicates ? launcher.btDuplicate : launcher.btFileHog);
-        EXPECT_EQ(title, duplicates ? "Find and delete duplicate files" : "Find and delete file hogs");
+        const test::SeenModal seen = test::modalOpenedBy(
+            [&] { click(duplicates ? launcher.btDuplicate : launcher.btFileHog); }, "btClose");
+        EXPECT_EQ(seen.className, "quillon::TfrmDup");
+        EXPECT_EQ(seen.title,
+                  duplicates ? "Find and delete duplicate files" : "Find and delete file hogs");
     }
 }
 

@@ -15,10 +15,12 @@
 #include "shell/protected.h"
 #include "shell/routines.h"
 #include "shell/settings.h"
-#include "support/children.h"
-#include "support/scripted_dialogs.h"
-#include "support/world.h"
+#include "support/modal.h"
 #include "support/press_from_worker.h"
+#include "support/removal_windows.h"
+#include "support/scripted_dialogs.h"
+#include "support/ui.h"
+#include "support/world.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -41,12 +43,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
-
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
+using test::click;
 
 QDate Day(int y, int m, int d) { return QDate(y, m, d); }
 
@@ -74,12 +71,7 @@ struct ModsUi {
           window(f) {}
 
     QRadioButton* radio(const char* name) const { return Child<QRadioButton>(&window, name); }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            texts << grid->model()->cellText(row, c);
-        return texts;
-    }
+    QStringList column(int c) const { return test::ColumnTexts(grid, c); }
 
     QGroupBox* rgWhat;
     QGroupBox* rgWhen;
@@ -343,9 +335,7 @@ TEST_F(ModsTest, SortsFollowTheirColumnsAndTheirDirectionsLiveOn) {
         EXPECT_EQ(ui.column(0), k.first) << static_cast<int>(k.item);
     }
     // A title click sorts as its menu item does: Size, now descending again.
-    QHeaderView* header = ui.grid->horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(4) + 5, header->height() / 2));
+    test::clickTitle(ui.grid->horizontalHeader(), 4);
     EXPECT_EQ(ui.column(0), sizeStartsDescending ? large : small);
 }
 
@@ -410,15 +400,7 @@ TEST_F(ModsTest, CleanRemovesTheMarkedFileForGood) {
                         "recovered.",
                         DialogButton::Yes)
         .expectMessage(MessageKind::Info, "Deleted 1 file (300 bytes).");
-    QTimer::singleShot(0, [] {
-        TfrmReallyDelete* w = nullptr;
-        (void)QTest::qWaitFor([&] {
-            w = qobject_cast<TfrmReallyDelete*>(QApplication::activeModalWidget());
-            return w && Child<QPushButton>(w, "btClose")->isEnabled();
-        });
-        ASSERT_NE(w, nullptr);
-        w->btDeleteAllClick();
-    });
+    test::whenRemovalWindowReady([](TfrmReallyDelete* w) { click(w, "btDelete"); });
     click(ui.btDelete);
     EXPECT_FALSE(PathExists(gone));
     EXPECT_TRUE(PathExists(kept));
@@ -532,18 +514,12 @@ TEST_F(ModsTest, LauncherButtonsOpenTheDateAndFolderWindows) {
     world.writeFile("config/quillon/folders.txt", "/nothing/\r\n");
     RegisterFinderTools();
     for (const char* button : {"btFiles", "btDirHogs"}) {
-        QString title;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = nullptr;
-            (void)QTest::qWaitFor([&] { return (w = QApplication::activeModalWidget()) != nullptr; });
-            if (w) {
-                title = w->windowTitle();
-                Child<QPushButton>(w, "btClose")->click();
-            }
-        });
-        EXPECT_TRUE(OpenTool(button, nullptr)) << button;
-        EXPECT_EQ(title, std::string(button) == "btFiles" ? "Files in a range of dates"
-                                                          : "Folder Hogs");
+        bool opened = false;
+        const test::SeenModal seen =
+            test::modalOpenedBy([&] { opened = OpenTool(button, nullptr); }, "btClose");
+        EXPECT_TRUE(opened) << button;
+        EXPECT_EQ(seen.title, std::string(button) == "btFiles" ? "Files in a range of dates"
+                                                               : "Folder Hogs");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "inspect/tools.h"
 #include "scan/hooks.h"
 #include "support/modal.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QPushButton>
@@ -13,17 +14,8 @@
 namespace quillon {
 namespace {
 
-// Runs `open`, which shows a modal window; records the modal window's class and
-// caption and closes it.
-std::pair<QString, QString> modalOpenedBy(const std::function<void()>& open) {
-    std::pair<QString, QString> seen;
-    test::whenModalOpens<QDialog>([&](QDialog* modal) {
-        seen = {modal->metaObject()->className(), modal->windowTitle()};
-        modal->close();
-    });
-    open();
-    return seen;
-}
+using test::click;
+using test::modalOpenedBy;
 
 class ConnectionsTest : public ::testing::Test {
 protected:
@@ -39,11 +31,11 @@ TEST_F(ConnectionsTest, FinderViewAndDetailsOpenTheirWindows) {
     const std::string path = world.writeFile("c/read me.txt", "one\ntwo\n");
     ASSERT_TRUE(FinderHooks::view && FinderHooks::details);
     const auto viewer = modalOpenedBy([&] { FinderHooks::view(nullptr, path); });
-    EXPECT_EQ(viewer.first, "quillon::TfrmView");
-    EXPECT_EQ(viewer.second, "View File : " + QString::fromStdString(path));
+    EXPECT_EQ(viewer.className, "quillon::TfrmView");
+    EXPECT_EQ(viewer.title, "View File : " + QString::fromStdString(path));
     const auto details = modalOpenedBy([&] { FinderHooks::details(nullptr, path); });
-    EXPECT_EQ(details.first, "quillon::TfrmDetails");
-    EXPECT_EQ(details.second, "File Details");
+    EXPECT_EQ(details.className, "quillon::TfrmDetails");
+    EXPECT_EQ(details.title, "File Details");
 }
 
 TEST_F(ConnectionsTest, DetailsViewButtonOpensTheViewer) {
@@ -51,8 +43,8 @@ TEST_F(ConnectionsTest, DetailsViewButtonOpensTheViewer) {
     TfrmDetails details;
     details.FileName = path;
     details.show();
-    const auto viewer = modalOpenedBy([&] { details.btView->click(); });
-    EXPECT_EQ(viewer.second, "View File : " + QString::fromStdString(path));
+    const auto viewer = modalOpenedBy([&] { click(details.btView); });
+    EXPECT_EQ(viewer.title, "View File : " + QString::fromStdString(path));
 }
 
 } // namespace

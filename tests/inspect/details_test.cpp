@@ -5,6 +5,7 @@
 #include "platform/filefacts.h"
 #include "shell/printing.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QImage>
 #include <QLocale>
@@ -20,6 +21,8 @@
 
 namespace quillon {
 namespace {
+
+using test::click;
 
 class DetailsTest : public ::testing::Test {
 protected:
@@ -124,7 +127,7 @@ TEST_F(DetailsTest, OpenFailureIsReported) {
     SetOpenUrlHandlerForTesting([](const QUrl&) { return false; });
     test::ScriptedDialogs dialogs;
     dialogs.expectMessage(MessageKind::Error, "Couldn't open " + QString::fromStdString(path));
-    QTest::mouseClick(w->btLaunch, Qt::LeftButton);
+    click(w->btLaunch);
 }
 
 TEST_F(DetailsTest, PrintsTheDetailLines) {
@@ -154,10 +157,10 @@ TEST_F(DetailsTest, PrintsTheDetailLines) {
         printer.setOutputFileName(QString::fromStdString(pdf));
         return confirm;
     };
-    QTest::mouseClick(w->btPrint, Qt::LeftButton);
+    click(w->btPrint);
     EXPECT_FALSE(world.readFile(pdf).size());
     confirm = true;
-    QTest::mouseClick(w->btPrint, Qt::LeftButton);
+    click(w->btPrint);
     EXPECT_EQ(world.readFile(pdf).substr(0, 4), "%PDF");
 }
 

@@ -10,6 +10,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/world.h"
 #include "linesfile.h"
+#include "support/ui.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,8 @@
 
 namespace quillon {
 namespace {
+
+using test::click;
 
 using test::LinesFile;
 using test::makeLines;
@@ -346,10 +349,10 @@ TEST_F(ViewWindowTest, HexModeTogglesAndRadioButtonsFollow) {
     EXPECT_FALSE(view->Viewer1->hexMode());
     EXPECT_TRUE(view->rbAscii->isChecked());
     EXPECT_FALSE(view->mnuHexMode->isChecked());
-    QTest::mouseClick(view->rbHex, Qt::LeftButton);
+    click(view->rbHex);
     EXPECT_TRUE(view->Viewer1->hexMode());
     EXPECT_TRUE(view->mnuHexMode->isChecked());
-    QTest::mouseClick(view->rbAscii, Qt::LeftButton);
+    click(view->rbAscii);
     EXPECT_FALSE(view->Viewer1->hexMode());
     EXPECT_FALSE(view->mnuHexMode->isChecked());
 }
@@ -374,7 +377,7 @@ TEST_F(ViewWindowTest, TabSizeAndExpansionAndFont) {
     QFont chosen = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     chosen.setPointSize(17);
     TfrmView::fontChooser = [&](const QFont&) { return std::optional<QFont>(chosen); };
-    QTest::mouseClick(view->btFont, Qt::LeftButton);
+    click(view->btFont);
     EXPECT_EQ(view->Viewer1->font().pointSize(), 17);
     TfrmView::fontChooser = [](const QFont&) { return std::optional<QFont>(); };
     view->mnuFont->trigger();
@@ -400,7 +403,7 @@ TEST_F(ViewWindowTest, FindDialogIsSharedAndNotFoundIsReported) {
     whenModalOpens<TFindDlg>([](TFindDlg* dialog) {
         dialog->Edit1->setText("apple");
         dialog->CheckBox1->setChecked(true);
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        click(dialog->OKBtn);
     });
     view->mnuFind->trigger();
     EXPECT_EQ(view->Viewer1->selectionStart().line, 0);
@@ -425,7 +428,7 @@ TEST_F(ViewWindowTest, FindDialogIsSharedAndNotFoundIsReported) {
     // Cancel leaves the viewer alone.
     whenModalOpens<TFindDlg>([](TFindDlg* dialog) {
         EXPECT_EQ(dialog->Edit1->text(), "apple");
-        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        click(dialog->CancelBtn);
     });
     view->mnuFind->trigger();
     EXPECT_EQ(view->Viewer1->selectionStart().line, 1);
@@ -502,7 +505,7 @@ TEST_F(ViewWindowTest, PrintsAllOrTheSelection) {
         printer.setPrintRange(range);
         return true;
     };
-    QTest::mouseClick(view->BitBtn1, Qt::LeftButton);
+    click(view->BitBtn1);
     EXPECT_EQ(world.readFile(pdf).substr(0, 4), "%PDF");
     ASSERT_EQ(unlink(pdf.c_str()), 0);
     range = QPrinter::PageRange;
@@ -558,9 +561,9 @@ TEST_F(ViewWindowTest, PeekAtStringsShowsThemAndRemovesTheTemporaryFile) {
         EXPECT_EQ(strings->Viewer1->lineText(1), "Second line");
         EXPECT_EQ(strings->windowTitle(), "Strings of : " + DisplayPath(world.path("program.bin")))
             << "named after the file, not the temporary one";
-        QTest::mouseClick(strings->btClose, Qt::LeftButton);
+        click(strings->btClose);
     });
-    QTest::mouseClick(view->btStrings, Qt::LeftButton);
+    click(view->btStrings);
     EXPECT_EQ(temporary.rfind(world.path("tmp/str"), 0), 0u) << temporary;
     EXPECT_FALSE(PathExists(temporary));
 }
@@ -577,7 +580,7 @@ TEST_F(ViewWindowTest, PeekAtStringsOfAnUnreadableFile) {
         EXPECT_EQ(strings->Viewer1->lineCount(), 0);
         strings->reject();
     });
-    QTest::mouseClick(view->btStrings, Qt::LeftButton);
+    click(view->btStrings);
     SetFileOpenFailureForTesting(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 #include "platform/filefacts.h"
 #include "support/deeptree.h"
+#include "support/seeded_bytes.h"
 #include "support/world.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -22,16 +23,6 @@ protected:
         FileFacts facts;
         EXPECT_TRUE(ReadFileFacts(path, facts)) << path;
         return SeenIdentity(facts);
-    }
-    // Bytes that differ from block to block, so a misplaced block shows.
-    static std::string bytes(size_t size, unsigned seed = 1) {
-        std::string out(size, '\0');
-        uint32_t x = seed * 2654435761u + 1;
-        for (char& ch : out) {
-            x = x * 1664525u + 1013904223u;
-            ch = static_cast<char>(x >> 24);
-        }
-        return out;
     }
     ContentRead whole(const std::string& path, ContentHash* hash, size_t buffer = 4096) {
         ContentReader reader(buffer);
@@ -54,7 +45,7 @@ TEST_F(ContentReadTest, WholeFileHashIsTheHashOfItsBytes) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string data = bytes(k.size);
+        const std::string data = test::SeededBytes(k.size);
         const std::string path = world.writeFile(std::string("c/") + k.name, data);
         ContentHash hash;
         ASSERT_EQ(whole(path, &hash, k.buffer), ContentRead::Done);
@@ -66,8 +57,8 @@ TEST_F(ContentReadTest, HolesOfSparseFilesHashAsZeros) {
     // Data, a hole, data, and a hole up to the end.
     const std::string path = c("sparse.img");
     std::string expected(3 << 20, '\0');
-    const std::string head = bytes(10000, 2);
-    const std::string middle = bytes(5000, 3);
+    const std::string head = test::SeededBytes(10000, 2);
+    const std::string middle = test::SeededBytes(5000, 3);
     expected.replace(0, head.size(), head);
     expected.replace(2 << 20, middle.size(), middle);
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -87,7 +78,7 @@ TEST_F(ContentReadTest, HolesOfSparseFilesHashAsZeros) {
 }
 
 TEST_F(ContentReadTest, EndsAreTheFirstAndLastBlocks) {
-    std::string a = bytes(20000, 4);
+    std::string a = test::SeededBytes(20000, 4);
     std::string b = a;
     b[10000] ^= 1; // the middle differs
     std::string d = a;
@@ -106,7 +97,7 @@ TEST_F(ContentReadTest, EndsAreTheFirstAndLastBlocks) {
     ASSERT_EQ(reader.hashWhole(pb, seen(pb), &hb), ContentRead::Done);
     EXPECT_NE(ha, hb);
     // A file no longer than both ends together is read whole.
-    const std::string small = world.writeFile("c/small", bytes(7000, 5));
+    const std::string small = world.writeFile("c/small", test::SeededBytes(7000, 5));
     ContentHash ends, all;
     ASSERT_EQ(reader.hashEnds(small, seen(small), 4096, &ends), ContentRead::Done);
     ASSERT_EQ(reader.hashWhole(small, seen(small), &all), ContentRead::Done);
@@ -114,11 +105,11 @@ TEST_F(ContentReadTest, EndsAreTheFirstAndLastBlocks) {
 }
 
 TEST_F(ContentReadTest, OnlyTheFileThatWasSeenIsRead) {
-    const std::string target = world.writeFile("c/real/file", bytes(100));
+    const std::string target = world.writeFile("c/real/file", test::SeededBytes(100));
     const FileIdentity real = seen(target);
     ASSERT_EQ(symlink(target.c_str(), c("link").c_str()), 0);
     ASSERT_EQ(symlink(c("real").c_str(), c("folderlink").c_str()), 0);
-    const std::string other = world.writeFile("c/other", bytes(100, 9));
+    const std::string other = world.writeFile("c/other", test::SeededBytes(100, 9));
     FileIdentity older = real;
     older.mtimeNs -= 1000;
     struct Case {
@@ -145,7 +136,7 @@ TEST_F(ContentReadTest, OnlyTheFileThatWasSeenIsRead) {
 }
 
 TEST_F(ContentReadTest, FailuresAndChangesWhileReadingAreReported) {
-    const std::string data = bytes(50000);
+    const std::string data = test::SeededBytes(50000);
     const std::string path = world.writeFile("c/f", data);
     struct Case {
         const char* name;
@@ -195,7 +186,7 @@ TEST_F(ContentReadTest, FailuresAndChangesWhileReadingAreReported) {
 }
 
 TEST_F(ContentReadTest, AbortStopsAWholeRead) {
-    const std::string path = world.writeFile("c/big", bytes(100000));
+    const std::string path = world.writeFile("c/big", test::SeededBytes(100000));
     std::atomic<bool> abort{false};
     std::atomic<int64_t> read{0};
     SetContentReadHookForTesting([&](const std::string&, ContentReadStep s) {

@@ -7,9 +7,11 @@
 #include "removal/removal_ui.h"
 #include "shell/protected.h"
 #include "shell/settings.h"
-#include "support/removal_texts.h"
+#include "support/archives.h"
 #include "support/modal.h"
+#include "support/removal_texts.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +30,9 @@
 namespace quillon {
 namespace {
 
+using test::acceptZipOptions;
+using test::click;
 using test::ScriptedDialogs;
-using test::whenModalOpens;
 using test::TestWorld;
 
 using test::kTrashQuestion;
@@ -37,11 +40,6 @@ const QString kReallyAbort = "Really abort?  Folders may be partially deleted!";
 const QString kDeleteNote = " (Note: Deletion operation canceled ... not all files deleted)";
 const QString kZipNote = " (Note: Zip operation canceled ... not all files zipped)";
 const QString kAttributeTail = "Delete this file and continue deleting the remaining files? ";
-
-void click(QAbstractButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 QString shown(const std::string& path) {
     return DisplayPath(path);
@@ -94,14 +92,6 @@ protected:
         }
         return names;
     }
-    // Answers the zip options dialog with OK once it opens.
-    void acceptZipOptions(const QString& comment) {
-        whenModalOpens<TfrmZipOptions>([comment](TfrmZipOptions* options) {
-            const test::ZipOptionsUi ui(*options);
-            ui.Edit2->setText(comment);
-            click(ui.btOK);
-        });
-    }
     static int64_t total(const char* key) {
         return SettingsStore::Main().readInteger("Quillon", key, -1);
     }
@@ -110,19 +100,7 @@ protected:
     }
     std::string inTree(const std::string& relative) const { return tree + "/" + relative; }
     std::string archive() const { return zipFolder + "/Drive-C-FolderClean08Dec262142.zip"; }
-    std::vector<std::string> archivedNames() const {
-        std::string error;
-        auto reader = ZipReader::Open(archive(), &error);
-        if (!reader) {
-            ADD_FAILURE() << "archive not readable: " << error;
-            return {};
-        }
-        std::vector<std::string> names;
-        for (const ZipItem& item : reader->items())
-            names.push_back(item.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> archivedNames() const { return test::ArchivedNames(archive()); }
 
     TestWorld world;
     test::FixedClock clock{EncodeDateTime(2026, 12, 8, 21, 42)};
@@ -440,8 +418,7 @@ TEST_F(DelDirTest, CancelledZipOptionsStartNothing) {
     ScriptedDialogs dialogs;
     auto window = openWindow();
     const test::DelDirectoryUi ui(*window);
-    whenModalOpens<TfrmZipOptions>(
-        [](TfrmZipOptions* options) { click(test::ZipOptionsUi(*options).btCancel); });
+    test::cancelZipOptions();
     click(ui.btZip);
     EXPECT_TRUE(PathExists(a));
     EXPECT_FALSE(PathExists(archive()));
@@ -530,7 +507,7 @@ TEST_F(DelDirTest, CancelDuringTheRunAsksAndYesAbortsIt) {
                 clicked = true;
                 EXPECT_TRUE(window->running());
                 EXPECT_FALSE(ui.btDelete->isEnabled()) << "no second run from within a run";
-                QTest::mouseClick(ui.BitBtn3, Qt::LeftButton);
+                click(ui.BitBtn3);
             }
             return 0;
         });
@@ -563,7 +540,7 @@ TEST_F(DelDirTest, CancelDuringAZipRunDeletesNothingUnarchived) {
     auto window = openWindow();
     const test::DelDirectoryUi ui(*window);
     SetFileOpFailureForTesting([&](std::string_view op, const std::string&) {
-        if (op == "chmod") QTest::mouseClick(ui.BitBtn3, Qt::LeftButton);
+        if (op == "chmod") click(ui.BitBtn3);
         return 0;
     });
     ScriptedDialogs dialogs;

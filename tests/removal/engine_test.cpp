@@ -5,6 +5,7 @@
 #include "platform/zipreader.h"
 #include "removal/engine.h"
 #include "shell/routines.h"
+#include "support/archives.h"
 #include "support/deeptree.h"
 #include "support/world.h"
 #include <algorithm>
@@ -23,16 +24,7 @@ SeenFile Seen(const std::string& path) {
     return SeenFile{path, SeenIdentity(facts)};
 }
 
-std::vector<std::string> ItemNames(const std::string& archive) {
-    std::string error;
-    const auto reader = ZipReader::Open(archive, &error);
-    if (!reader) return {};
-    std::vector<std::string> names;
-    for (const ZipItem& item : reader->items())
-        names.push_back(item.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::ArchivedNames;
 
 const char* ActionName(RemovalAction action) {
     switch (action) {
@@ -140,7 +132,7 @@ TEST_F(EngineTest, FileThatChangedSinceItWasFoundIsLeftAlone) {
                 EXPECT_TRUE(PathExists(w.path("c/dir.moved/dup.txt")));
             }
             if (action == RemovalAction::Zip) {
-                EXPECT_EQ(ItemNames(w.path("zips/Drive-C-Duplicates08Dec262142.zip")),
+                EXPECT_EQ(ArchivedNames(w.path("zips/Drive-C-Duplicates08Dec262142.zip")),
                           std::vector<std::string>{"keep/other.txt"});
             }
             EXPECT_NE(FileResultText(told[0]).indexOf("Left alone - "), -1);
@@ -218,7 +210,7 @@ TEST_F(EngineTest, ArchiveOfTheRunIsNeverZippedIntoItself) {
     ASSERT_EQ(second.results().size(), 2u);
     EXPECT_EQ(second.results()[0].reason, SkipReason::ArchiveOfThisRun);
     EXPECT_EQ(second.totals().zipped, 1);
-    EXPECT_EQ(ItemNames(archivePath), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ArchivedNames(archivePath), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 // Files below a path longer than the system takes whole are found, checked
@@ -245,7 +237,7 @@ TEST_F(EngineTest, FilesBelowPathsLongerThanPathMaxAreRemoved) {
         FileFacts facts;
         EXPECT_FALSE(ReadFileFacts(file, facts)) << "gone";
         if (action == RemovalAction::Zip) {
-            const auto names = ItemNames(w.path("zips/Drive-C-Duplicates08Dec262142.zip"));
+            const auto names = ArchivedNames(w.path("zips/Drive-C-Duplicates08Dec262142.zip"));
             ASSERT_EQ(names.size(), 1u);
             EXPECT_GT(names[0].size(), 4096u);
         }
@@ -264,13 +256,13 @@ TEST_F(EngineTest, ZipBatchesAreWrittenBeforeTheirFilesGo) {
     const std::string archive = zip.folder + "/Drive-C-Duplicates08Dec262142.zip";
     std::vector<size_t> archivedWhenDeleted;
     SetFileOpFailureForTesting([&](std::string_view op, const std::string&) {
-        if (op == "unlink") archivedWhenDeleted.push_back(ItemNames(archive).size());
+        if (op == "unlink") archivedWhenDeleted.push_back(ArchivedNames(archive).size());
         return 0;
     });
     RemovalEngine engine(RemovalAction::Zip, {}, zip);
     engine.run(list);
     EXPECT_EQ(engine.totals().zipped, 7);
-    EXPECT_EQ(ItemNames(archive).size(), 7u);
+    EXPECT_EQ(ArchivedNames(archive).size(), 7u);
     // Batches of 2, then 2 (what was committed), then 4 (here: the last 3).
     EXPECT_EQ(archivedWhenDeleted, (std::vector<size_t>{2, 2, 4, 4, 7, 7, 7}));
     struct stat st {};
@@ -293,7 +285,7 @@ TEST_F(EngineTest, ZippedFileThatCannotBeDeletedIsNotCounted) {
     EXPECT_EQ(engine.totals().zipped, 1);
     EXPECT_EQ(engine.totals().zippedBytes, 10);
     EXPECT_TRUE(PathExists(b));
-    EXPECT_EQ(ItemNames(archive()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(ArchivedNames(archive()), (std::vector<std::string>{"a.txt", "b.txt"}));
     ASSERT_EQ(engine.results().size(), 2u);
     EXPECT_EQ(FileResultText(engine.results()[1]),
               "Couldn't delete file - " + DisplayPath(b) + " (Operation not permitted)");
@@ -330,7 +322,7 @@ TEST_F(EngineTest, AnotherRunsCommitToTheSameArchiveIsKept) {
               "Couldn't zip up file - " + DisplayPath(x) + " (" + kZipDuplicateName + ")");
     EXPECT_EQ(resultOf(y).outcome, FileOutcome::Zipped);
     EXPECT_EQ(resultOf(z).reason, SkipReason::Vanished) << "the other run took it";
-    EXPECT_EQ(ItemNames(archive()), (std::vector<std::string>{"x.txt", "y.txt", "z.txt"}));
+    EXPECT_EQ(ArchivedNames(archive()), (std::vector<std::string>{"x.txt", "y.txt", "z.txt"}));
     EXPECT_EQ(world.readFile(x), "second x");
     EXPECT_FALSE(PathExists(y));
 }

@@ -10,9 +10,11 @@
 #include "shell/launcher.h"
 #include "shell/protected.h"
 #include "shell/settings.h"
+#include "support/archives.h"
 #include "support/modal.h"
 #include "support/removal_texts.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QLabel>
@@ -34,6 +36,11 @@
 namespace quillon {
 namespace {
 
+using test::acceptZipOptions;
+using test::ArchivedNames;
+using test::click;
+using test::ItemTexts;
+using test::SelectRows;
 using test::whenModalOpens;
 
 const QString kAllProtected =
@@ -50,34 +57,6 @@ QString reallyDelete(int files) {
         .arg(files == 1 ? QString("1 file") : QString("%1 files").arg(files));
 }
 
-void click(QAbstractButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-
-// Answers the zip options dialog with OK and a comment.
-void acceptZipOptions(const QString& comment) {
-    whenModalOpens<TfrmZipOptions>([comment](TfrmZipOptions* options) {
-        const test::ZipOptionsUi ui(*options);
-        ui.Edit2->setText(comment);
-        click(ui.btOK);
-    });
-}
-
-std::vector<std::string> itemNames(const std::string& archive) {
-    std::string error;
-    const auto reader = ZipReader::Open(archive, &error);
-    if (!reader) {
-        ADD_FAILURE() << "cannot read " << archive << ": " << error;
-        return {};
-    }
-    std::vector<std::string> names;
-    for (const ZipItem& item : reader->items())
-        names.push_back(item.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ReallyDeleteTest : public ::testing::Test {
   protected:
@@ -118,17 +97,6 @@ class ReallyDeleteTest : public ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([&] { return ui.btClose->isEnabled(); }, 5000));
         return window;
     }
-    static std::vector<QString> texts(const QListWidget* list) {
-        std::vector<QString> out;
-        for (int i = 0; i < list->count(); ++i)
-            out.push_back(list->item(i)->text());
-        return out;
-    }
-    static void select(QListWidget* list, const std::vector<int>& rows) {
-        list->clearSelection();
-        for (int row : rows)
-            list->item(row)->setSelected(true);
-    }
     int64_t total(const char* key) const {
         return SettingsStore::Main().readInteger("Quillon", key, -1);
     }
@@ -148,7 +116,7 @@ TEST_F(ReallyDeleteTest, AllProtectedEmptiesThePanelAndWarnsAfterAMoment) {
     const test::ReallyDeleteUi ui(*w);
     EXPECT_EQ(w->windowTitle(), "Clean up the following files");
     EXPECT_EQ(ui.lb1->count(), 0);
-    EXPECT_EQ(texts(ui.lb2), (std::vector<QString>{DisplayPath(db), DisplayPath(tool)}));
+    EXPECT_EQ(ItemTexts(ui.lb2), (QStringList{DisplayPath(db), DisplayPath(tool)}));
     EXPECT_EQ(ui.lblDelete->text(), "Delete - 0, Do NOT delete - 2");
     EXPECT_EQ(ui.lblLeft->text(), "Deletion Panel - files to be deleted: 0");
     EXPECT_EQ(ui.lblRight->text(), "Files that will NOT be deleted: 2");
@@ -175,39 +143,39 @@ TEST_F(ReallyDeleteTest, FilesMoveBothWaysAndThePageFollows) {
     EXPECT_EQ(ui.lblSavings->text(), "3 bytes");
 
     // Sorted as read, not by byte value ('B' < 'a').
-    EXPECT_EQ(texts(ui.lb1),
-              (std::vector<QString>{DisplayPath(a), DisplayPath(b), DisplayPath(c)}));
-    EXPECT_EQ(texts(ui.lb2), (std::vector<QString>{DisplayPath(tool)}));
+    EXPECT_EQ(ItemTexts(ui.lb1),
+              (QStringList{DisplayPath(a), DisplayPath(b), DisplayPath(c)}));
+    EXPECT_EQ(ItemTexts(ui.lb2), (QStringList{DisplayPath(tool)}));
     EXPECT_EQ(ui.TabbedNotebook1->tabText(0), "Files to be deleted");
     EXPECT_EQ(ui.TabbedNotebook1->tabText(1), "Do not delete these files");
     EXPECT_FALSE(ui.btToAgainst->isEnabled());
     EXPECT_FALSE(ui.btMoveLeft->isEnabled());
     EXPECT_FALSE(ui.btReason->isEnabled());
 
-    select(ui.lb1, {0, 2});
+    SelectRows(ui.lb1, {0, 2});
     EXPECT_TRUE(ui.btToAgainst->isEnabled());
     click(ui.btToAgainst);
-    EXPECT_EQ(texts(ui.lb1), (std::vector<QString>{DisplayPath(b)}));
-    EXPECT_EQ(texts(ui.lb2),
-              (std::vector<QString>{DisplayPath(tool), DisplayPath(a), DisplayPath(c)}));
+    EXPECT_EQ(ItemTexts(ui.lb1), (QStringList{DisplayPath(b)}));
+    EXPECT_EQ(ItemTexts(ui.lb2),
+              (QStringList{DisplayPath(tool), DisplayPath(a), DisplayPath(c)}));
     EXPECT_EQ(ui.lblDelete->text(), "Delete - 1, Do NOT delete - 3");
     EXPECT_FALSE(ui.btToAgainst->isEnabled());
     EXPECT_EQ(ui.TabbedNotebook1->currentIndex(), 0);
 
-    select(ui.lb1, {0});
+    SelectRows(ui.lb1, {0});
     click(ui.btToAgainst);
     EXPECT_EQ(ui.lb1->count(), 0);
     EXPECT_EQ(ui.TabbedNotebook1->currentIndex(), 1);
     EXPECT_EQ(ui.lblRight->text(), "Files that will NOT be deleted: 4");
 
-    select(ui.lb2, {1});
+    SelectRows(ui.lb2, {1});
     EXPECT_TRUE(ui.btMoveLeft->isEnabled());
     EXPECT_TRUE(ui.btReason->isEnabled());
     click(ui.btMoveLeft);
     EXPECT_EQ(ui.TabbedNotebook1->currentIndex(), 1);
     ui.lb2->selectAll();
     click(ui.btMoveLeft);
-    EXPECT_EQ(texts(ui.lb1), (std::vector<QString>{DisplayPath(tool), DisplayPath(a),
+    EXPECT_EQ(ItemTexts(ui.lb1), (QStringList{DisplayPath(tool), DisplayPath(a),
                                                    DisplayPath(b), DisplayPath(c)}));
     EXPECT_EQ(ui.TabbedNotebook1->currentIndex(), 0);
     EXPECT_EQ(ui.lblLeft->text(), "Deletion Panel - files to be deleted: 4");
@@ -284,8 +252,7 @@ TEST_F(ReallyDeleteTest, DeclinedActionsChangeNothing) {
          &test::ReallyDeleteUi::btRecycle},
         {"zip options cancelled",
          [](test::ScriptedDialogs&) {
-             whenModalOpens<TfrmZipOptions>(
-                 [](TfrmZipOptions* o) { click(test::ZipOptionsUi(*o).btCancel); });
+             test::cancelZipOptions();
          },
          &test::ReallyDeleteUi::btZip},
     };
@@ -464,8 +431,8 @@ TEST_F(ReallyDeleteTest, ZipStoresEachDriveInItsOwnArchiveThenDeletes) {
         click(ui.btZip);
         EXPECT_EQ(w->result(), QDialog::Accepted);
     }
-    EXPECT_EQ(itemNames(archiveC), (std::vector<std::string>{"docs/a b.txt", "docs/\xff.dat"}));
-    EXPECT_EQ(itemNames(archiveD), (std::vector<std::string>{"data/y.bin"}));
+    EXPECT_EQ(ArchivedNames(archiveC), (std::vector<std::string>{"docs/a b.txt", "docs/\xff.dat"}));
+    EXPECT_EQ(ArchivedNames(archiveD), (std::vector<std::string>{"data/y.bin"}));
     std::string error;
     EXPECT_EQ(ZipReader::Open(archiveC, &error)->comment(), "backup run");
     EXPECT_FALSE(PathExists(c1));
@@ -486,7 +453,7 @@ TEST_F(ReallyDeleteTest, ZipStoresEachDriveInItsOwnArchiveThenDeletes) {
         acceptZipOptions("backup run");
         click(ui.btZip);
     }
-    EXPECT_EQ(itemNames(archiveC),
+    EXPECT_EQ(ArchivedNames(archiveC),
               (std::vector<std::string>{"docs/a b.txt", "docs/\xff.dat", "later.txt"}));
     EXPECT_EQ(total("NZip"), 4);
 }
@@ -618,7 +585,7 @@ TEST_F(ReallyDeleteTest, ZipRunSummaryTellsWhatWasStoredAndWhatWasDeleted) {
         if (stored.empty())
             EXPECT_FALSE(PathExists(archive));
         else
-            EXPECT_EQ(itemNames(archive), stored);
+            EXPECT_EQ(ArchivedNames(archive), stored);
         EXPECT_EQ(std::max<int64_t>(total("NZip"), 0) - zippedBefore, k.zipped);
         EXPECT_EQ(w->isVisible(), k.zipped == 0)
             << "a run that stored nothing leaves the window for another try";
@@ -693,7 +660,7 @@ TEST_F(ReallyDeleteTest, AbortedZipKeepsTheFilesOfTheUnfinishedBatch) {
         click(ui.btZip);
     }
     EXPECT_TRUE(w->AbortRequested);
-    EXPECT_EQ(itemNames(world.path("zips/Drive-C-Duplicates08Dec262142.zip")),
+    EXPECT_EQ(ArchivedNames(world.path("zips/Drive-C-Duplicates08Dec262142.zip")),
               (std::vector<std::string>{"x/a.txt", "x/b.txt"}));
     EXPECT_FALSE(PathExists(a));
     EXPECT_FALSE(PathExists(b));

@@ -5,7 +5,8 @@
 #include "removal/frmDelDirectory.h"
 #include "removal/frmReallyDelete.h"
 #include "removal/frmZipOptions.h"
-#include "support/children.h"
+#include "support/modal.h"
+#include "support/ui.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,5 +114,20 @@ struct ZipOptionsUi {
     QPushButton* btOK;
     QPushButton* btCancel;
 };
+
+// Answers the next zip options dialog: OK, with `comment`.
+inline void acceptZipOptions(const QString& comment) {
+    whenModalOpens<TfrmZipOptions>([comment](TfrmZipOptions* options) {
+        const ZipOptionsUi ui(*options);
+        ui.Edit2->setText(comment);
+        click(ui.btOK);
+    });
+}
+
+// Answers the next zip options dialog: Cancel.
+inline void cancelZipOptions() {
+    whenModalOpens<TfrmZipOptions>(
+        [](TfrmZipOptions* options) { click(ZipOptionsUi(*options).btCancel); });
+}
 
 } // namespace quillon::test

@@ -10,10 +10,10 @@
 #include "shell/settings.h"
 #include "support/accessibility.h"
 #include "support/archives.h"
-#include "support/children.h"
 #include "support/listing.h"
 #include "support/modal.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +37,9 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
+using test::clickItem;
+using test::doubleClickItem;
 using test::whenModalOpens;
 
 const QString kNoArchives =
@@ -48,28 +51,6 @@ const QString kNotOriginalRoot =
     "their original locations. Is this OK?";
 const QString kUnzipped = "Files were unzipped";
 const QString kRefused = "Refused: the name is absolute or leads outside the destination folder";
-
-
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void clickRow(QListWidget* list, QListWidgetItem* item) {
-    ASSERT_NE(item, nullptr);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
-// QTest sends a lone double-click event; a real one follows a click on the same row.
-void doubleClickRow(QListWidget* list, QListWidgetItem* item) {
-    ASSERT_NE(item, nullptr);
-    list->scrollToItem(item);
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 
 // "etc{z.conf} home{ann{x.txt y.txt}}": the tree's texts with each folder's children.
 QString outlineText(const QTreeWidgetItem* parent) {
@@ -179,7 +160,7 @@ protected:
     }
 
     void selectArchive(UnzipWindow& window, const std::string& name) {
-        clickRow(window.FileListBox1, window.archiveRow(name));
+        clickItem(window.FileListBox1, window.archiveRow(name));
     }
 
     // Extract on the selected archive; `inDialog` acts in the destination dialog.
@@ -249,8 +230,8 @@ TEST_F(UnzipTest, ListsOnlyQuillonArchivesOfTheChosenFolder) {
 
     // Opening another folder lists its archives and drops the selection; no
     // delayed message for a folder opened later.
-    doubleClickRow(window.DirectoryListBox1,
-                   window.DirectoryListBox1->itemFor(backups + "/older"));
+    doubleClickItem(window.DirectoryListBox1,
+                    window.DirectoryListBox1->itemFor(backups + "/older"));
     EXPECT_EQ(window.DirectoryListBox1->folder(), backups + "/older");
     EXPECT_EQ(window.FileListBox1->count(), 0);
     EXPECT_FALSE(window.btView->isEnabled());
@@ -327,7 +308,7 @@ TEST_F(UnzipTest, LoadingShowsCountCommentAndFolderTree) {
     test::ScriptedDialogs none;
     auto window = showWindow();
     const std::string name = BaseName(path);
-    doubleClickRow(window.FileListBox1, window.archiveRow(name));
+    doubleClickItem(window.FileListBox1, window.archiveRow(name));
     EXPECT_EQ(window.lblZip->text(), QString::fromStdString(path));
     EXPECT_EQ(window.lblCount->text(), "5 files");
     EXPECT_EQ(window.pnlComment->text(), "Weekly clean");
@@ -454,7 +435,7 @@ TEST_F(UnzipTest, RestoringAnywhereElseIsConfirmedFirst) {
             Destination(d).DriveComboBox1->setCurrentIndex(
                 Destination(d).DriveComboBox1->findData(QChar(c.drive)));
             if (d->folder() != c.folder)
-                doubleClickRow(Destination(d).DLB, Destination(d).DLB->itemFor(c.folder));
+                doubleClickItem(Destination(d).DLB, Destination(d).DLB->itemFor(c.folder));
             EXPECT_EQ(d->folder(), c.folder);
             EXPECT_EQ(Destination(d).DirLabel->text(), QString::fromStdString(c.folder));
             click(Destination(d).Button1);
@@ -765,7 +746,7 @@ TEST_F(ZipDirectoryTest, ACreatedSubFolderBecomesTheChosenFolder) {
             EXPECT_EQ(Child<QLabel>(ask, "lblName")->buddy(), name) << "the box says what it asks for";
             EXPECT_EQ(name->text(), "");
             QTest::keyClicks(name, c.typed);
-            click(Child<QPushButton>(ask, c.ok ? "Button1" : "Button2"));
+            click(ask, c.ok ? "Button1" : "Button2");
         });
         click(parts.Button3);
         EXPECT_TRUE(dialogs.done());
@@ -798,7 +779,7 @@ TEST_F(ZipDirectoryTest, FilesGoToTheFolderDirLabelNames) {
          [&](TfrmZipDirectory*, const Destination& parts) {
              whenModalOpens<TfrmGetFolderName>([](TfrmGetFolderName* ask) {
                  QTest::keyClicks(Child<QLineEdit>(ask, "Edit1"), "made");
-                 click(Child<QPushButton>(ask, "Button1"));
+                 click(ask, "Button1");
              });
              click(parts.Button3);
          },
@@ -857,7 +838,7 @@ TEST(PasswordTest, AskReturnsThePasswordOnOkAndNothingOnCancel) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         whenModalOpens<TfrmPassword>([ok](TfrmPassword* p) {
             Child<QLineEdit>(p, "Edit1")->insert("pässword");
-            click(Child<QPushButton>(p, ok ? "btOK" : "btCancel"));
+            click(p, ok ? "btOK" : "btCancel");
         });
         const std::optional<std::string> answer = TfrmPassword::Ask(nullptr, "a.txt");
         EXPECT_EQ(answer, ok ? std::optional<std::string>("p\xc3\xa4ssword") : std::nullopt);

@@ -3,6 +3,7 @@
 #include "shell/launcher.h"
 #include "shell/settings.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,8 @@
 
 namespace quillon {
 namespace {
+
+using test::click;
 
 class ZipOptionsTest : public ::testing::Test {
   protected:
@@ -77,7 +80,7 @@ TEST_F(ZipOptionsTest, CommentStopsAtEightyCharacters) {
     const int result = runDialog(dialog, [&] {
         QTest::keyClicks(ui.Edit2, eighty + "yz");
         EXPECT_EQ(ui.Edit2->text(), eighty);
-        QTest::mouseClick(ui.btOK, Qt::LeftButton);
+        click(ui.btOK);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog.ZipComment(), eighty.toStdString());
@@ -97,12 +100,12 @@ TEST_F(ZipOptionsTest, StoredValuesShowAndEveryCloseWritesThem) {
     const int result = runDialog(dialog, [&] {
         EXPECT_EQ(ui.Edit1->text(), DisplayPath(old));
         EXPECT_EQ(ui.Edit2->text(), "weekly");
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton); // chooser cancelled
+        click(ui.SpeedButton1); // chooser cancelled
         EXPECT_EQ(ui.Edit1->text(), DisplayPath(old));
-        QTest::mouseClick(ui.SpeedButton1, Qt::LeftButton);
+        click(ui.SpeedButton1);
         EXPECT_EQ(ui.Edit1->text(), DisplayPath(chosen));
         ui.Edit2->setText("before the upgrade");
-        QTest::mouseClick(ui.btCancel, Qt::LeftButton);
+        click(ui.btCancel);
     });
     // Cancel skips the archiving, not the settings: both are kept, as bytes.
     EXPECT_EQ(result, QDialog::Rejected);

@@ -3,8 +3,9 @@
 #include "scan/hooks.h"
 #include "scan/resultgrid.h"
 #include "shell/printing.h"
-#include "support/scripted_dialogs.h"
 #include "support/deeptree.h"
+#include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QToolTip>
 #include "shell/routines.h"
+#include "support/default_locale.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
@@ -100,12 +102,7 @@ protected:
         list(rows);
         return rows;
     }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int row = 0; row < grid.model()->rowCount(); ++row)
-            texts << grid.model()->data(grid.model()->index(row, c), Qt::DisplayRole).toString();
-        return texts;
-    }
+    QStringList column(int c) const { return test::ColumnTexts(&grid, c); }
     std::vector<int> markedRows() const {
         std::vector<int> rows;
         for (int row = 0; row < grid.model()->rowCount(); ++row)
@@ -469,26 +466,21 @@ TEST_F(GridTest, TitleClicksSortOnlyColumnsWithASortKey) {
                  {"/h", "c", 6, EncodeDateTime(2024, 1, 1, 8)}});
     show();
     QHeaderView* header = grid.horizontalHeader();
-    const auto clickTitle = [&](int c) {
-        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
-                        header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    };
     const QStringList listed = {"/h/b", "/h/A", "/h/c"};
 
-    clickTitle(2); // Time
+    test::clickTitle(header, 2); // Time
     EXPECT_EQ(column(kFileNameColumn), listed);
     EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
 
-    clickTitle(kFileNameColumn);
+    test::clickTitle(header, kFileNameColumn);
     EXPECT_EQ(column(kFileNameColumn), (QStringList{"/h/A", "/h/b", "/h/c"}));
     EXPECT_TRUE(grid.mnuSortItems[SortItem::Name]->isChecked());
-    clickTitle(0); // Size, descending
+    test::clickTitle(header, 0); // Size, descending
     EXPECT_EQ(column(kFileNameColumn), (QStringList{"/h/A", "/h/c", "/h/b"}));
 
     // The duplicates finder does not sort.
     grid.setSortingAllowed(false);
-    clickTitle(0);
+    test::clickTitle(header, 0);
     EXPECT_EQ(column(kFileNameColumn), (QStringList{"/h/A", "/h/c", "/h/b"}));
     EXPECT_FALSE(grid.mnuSort->menuAction()->isVisible());
 }
@@ -513,8 +505,7 @@ TEST_F(GridTest, AFindersOwnSortMenuKeepsItsOrderAndItsFirstItem) {
     show();
     QHeaderView* header = grid.horizontalHeader();
     const int folderColumn = 5;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(folderColumn) + 5, header->height() / 2));
+    test::clickTitle(header, folderColumn);
     EXPECT_EQ(column(0), (QStringList{"2", "1", "0"}));
     EXPECT_TRUE(grid.mnuSortItems[SortItem::Folder]->isChecked());
     grid.mnuSortItems[SortItem::Name]->trigger();
@@ -613,22 +604,13 @@ TEST_F(GridTest, ColumnsFitTitleAndTypicalCellTheLastTakesWhatIsLeft) {
 
 // The locale the program starts with when none is set writes "28 May 2026":
 // month names differ in width, and a date column must fit the widest.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
-
 TEST_F(GridTest, DateTimeAndSizeCellsShowWholeInAnyFontAndLocale) {
     const QFont standard = grid.font();
     QFont big = standard;
     big.setPointSizeF(standard.pointSizeF() * 2);
     const std::vector<int> fitted = {1, 2, 3, 4}; // size, modified, time, access
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
-        const DefaultLocale using_(locale);
+        const test::DefaultLocale using_(locale);
         grid.ClearGrid();
         std::vector<Entry> entries;
         for (int month = 1; month <= 12; ++month)
@@ -658,7 +640,7 @@ TEST_F(GridTest, DateTimeAndSizeCellsShowWholeInAnyFontAndLocale) {
         grid.setFont(standard);
     }
     {
-        const DefaultLocale using_(QLocale::c());
+        const test::DefaultLocale using_(QLocale::c());
         EXPECT_EQ(column(1).at(4), "28 May 2026") << "the date the column must fit";
     }
 }
@@ -766,9 +748,7 @@ TEST_F(GridTest, TitlesShowTheDirectionOfTheLastSort) {
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // A click on a title that sorts nothing (Time) leaves the arrow where it was.
     show();
-    const QPoint timeTitle(header->sectionViewportPosition(2) + header->sectionSize(2) / 2,
-                           header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, timeTitle);
+    test::clickTitle(header, 2);
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     grid.ClearGrid();

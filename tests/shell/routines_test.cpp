@@ -1,4 +1,5 @@
 #include "shell/routines.h"
+#include "support/default_locale.h"
 #include "support/world.h"
 #include <QLocale>
 #include <cmath>
@@ -10,15 +11,7 @@
 namespace quillon {
 namespace {
 
-// Switches the program's default locale and puts the previous one back.
-class DefaultLocale {
-  public:
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(saved_); }
-
-  private:
-    QLocale saved_;
-};
+using test::DefaultLocale;
 
 QLocale German() {
     return QLocale(QLocale::German, QLocale::Germany);

@@ -2,8 +2,8 @@
 #include "shell/frmSelectExtension.h"
 #include "shell/typepatterns.h"
 #include "support/accessibility.h"
-#include "support/children.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +15,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 
 TEST(TypePatterns, TypedTextBecomesOnePatternOrNothing) {
     struct Case {
@@ -92,12 +93,6 @@ protected:
         const QStringList patterns = RegisteredExtensionPatterns();
         return static_cast<int>(patterns.indexOf(pattern));
     }
-    void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
-                          list->visualItemRect(item).center());
-    }
 
     TfrmSelectExtension picker;
     QLineEdit* edit;
@@ -135,7 +130,7 @@ TEST_F(PickerTest, TypedTextIsAnsweredAsAPattern) {
         TfrmSelectExtension p;
         p.show();
         Child<QLineEdit>(&p, "Edit1")->setText(c.typed);
-        QTest::mouseClick(Child<QPushButton>(&p, "BitBtn1"), Qt::LeftButton);
+        click(&p, "BitBtn1");
         EXPECT_EQ(p.result(), QDialog::Accepted) << c.typed.toStdString();
         EXPECT_FALSE(p.multiSelect);
         EXPECT_EQ(p.selPattern, c.pattern) << c.typed.toStdString();
@@ -150,12 +145,12 @@ TEST_F(PickerTest, TextThatIsNoExtensionIsRefusedAndTheWindowStaysOpen) {
         dialogs.expectMessage(MessageKind::Error,
                               "\"a.b.c\" is not a file extension.  Type one such as doc, .doc or "
                               "*.doc.");
-        QTest::mouseClick(ok, Qt::LeftButton);
+        click(ok);
     }
     EXPECT_TRUE(picker.isVisible());
     EXPECT_TRUE(picker.selPattern.isEmpty());
     edit->setText("bak");
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.selPattern, "*.bak");
 }
@@ -163,7 +158,7 @@ TEST_F(PickerTest, TextThatIsNoExtensionIsRefusedAndTheWindowStaysOpen) {
 TEST_F(PickerTest, ClickingARowTypesItsPatternAndDoubleClickAnswersIt) {
     const int txt = rowOf("*.txt");
     ASSERT_GE(txt, 0);
-    clickRow(txt);
+    test::clickItem(list, list->item(txt));
     EXPECT_EQ(edit->text(), "*.txt");
     QListWidgetItem* item = list->item(txt);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
@@ -196,15 +191,15 @@ TEST_F(PickerTest, SeveralRowsAreAnsweredAsRowsInListOrder) {
     const int txt = rowOf("*.txt"), bak = rowOf("*.bak");
     ASSERT_GE(txt, 0);
     ASSERT_GE(bak, 0);
-    clickRow(txt);
-    clickRow(bak, Qt::ControlModifier);
+    test::clickItem(list, list->item(txt));
+    test::clickItem(list, list->item(bak), Qt::ControlModifier);
     ASSERT_EQ(list->selectedItems().size(), 2);
     // A double click with several rows picked takes the answer but leaves the
     // window open; OK closes it.
     picker.lBoxDblClick();
     EXPECT_TRUE(picker.isVisible());
     EXPECT_TRUE(picker.multiSelect);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    click(ok);
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_TRUE(picker.multiSelect);
     EXPECT_TRUE(picker.selPattern.isEmpty());
@@ -213,7 +208,7 @@ TEST_F(PickerTest, SeveralRowsAreAnsweredAsRowsInListOrder) {
 
 TEST_F(PickerTest, CancelAnswersNothing) {
     edit->setText("doc");
-    QTest::mouseClick(Child<QPushButton>(&picker, "BitBtn2"), Qt::LeftButton);
+    click(&picker, "BitBtn2");
     EXPECT_EQ(picker.result(), QDialog::Rejected);
     EXPECT_TRUE(picker.selPattern.isEmpty());
 }

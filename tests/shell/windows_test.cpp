@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "support/modal.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QLabel>
@@ -30,6 +31,7 @@
 namespace quillon {
 namespace {
 
+using test::click;
 using test::whenModalOpens;
 
 const QString kNoListError =
@@ -39,10 +41,6 @@ const QString kBuildQuestion = "Quillon will now scan the installed software for
                                "It may take a few minutes.  Continue? ";
 
 
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 class LauncherTest : public ::testing::Test {
 protected:
@@ -100,8 +98,8 @@ TEST_F(LauncherTest, ButtonsCarryTheirCaptionsAndHints) {
         {"btClose", "E&xit", "Quit and close "},
     };
     for (const auto& row : table) {
-        auto* button = launcher->findChild<QPushButton*>(row.name);
-        ASSERT_NE(button, nullptr) << row.name;
+        auto* button = test::Child<QPushButton>(launcher.get(), row.name);
+        ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), row.caption);
         EXPECT_EQ(button->toolTip(), row.hint);
         EXPECT_TRUE(button->isEnabled());
@@ -244,7 +242,7 @@ TEST_F(LauncherTest, AboutOpensFromButtonAndCornerLabels) {
         click(about->btWeb);
         about->accept();
     });
-    QTest::mouseClick(launcher->lbWebAddress, Qt::LeftButton);
+    click(launcher->lbWebAddress);
     EXPECT_EQ(urlsOpened, 2);
 }
 

@@ -6,7 +6,7 @@
 #include "statistics/frmStatistics.h"
 #include "statistics/overhangpage.h"
 #include "statistics/tools.h"
-#include "support/children.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QBarCategoryAxis>
 #include <QLabel>
@@ -21,6 +21,7 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 
 TEST(StatPages, AnAgeChartOfOneClassHasTenBars) {
     StatTallies t;
@@ -43,10 +44,10 @@ TEST(StatPages, AnAgeChartOfOneClassHasTenBars) {
     ASSERT_EQ(axes.size(), 1);
     EXPECT_EQ(static_cast<QBarCategoryAxis*>(axes.first())->at(1), "&lt;= 7 days");
 
-    Child<QRadioButton>(&page, "rgModify2")->click();
+    click(&page, "rgModify2");
     EXPECT_EQ(page.bars()->chart()->title(), "Modified Date (Number of files)");
     EXPECT_DOUBLE_EQ(page.bars()->bars()[9].value, 3.0);
-    Child<QRadioButton>(&page, "rgModify0")->click();
+    click(&page, "rgModify0");
     EXPECT_TRUE(Child<QTableWidget>(&page, "gridModify")->isVisible());
     EXPECT_FALSE(Child<QWidget>(&page, "chartModify")->isVisible());
     EXPECT_EQ(Child<QTableWidget>(&page, "gridModify")->item(0, 2)->text(), "3");
@@ -69,7 +70,7 @@ TEST(StatPages, SizeChartTitlesAndBars) {
     EXPECT_EQ(bars[0].mark, "25 %");
     EXPECT_EQ(bars[11].mark, "75 %");
     EXPECT_EQ(bars[0].legend, "0 - 16K  0.5");
-    Child<QRadioButton>(&page, "rgSize2")->click();
+    click(&page, "rgSize2");
     EXPECT_EQ(page.bars()->chart()->title(), "Number of Files");
     EXPECT_EQ(page.bars()->bars()[0].mark, "80 %");
 }
@@ -84,7 +85,7 @@ TEST(StatPages, CombinedChartHasTheThreeDates) {
     page.show();
     page.refresh();
     EXPECT_EQ(page.barValues("Modified")[9], 2.0); // MB
-    Child<QRadioButton>(&page, "rbCombine2")->click();
+    click(&page, "rbCombine2");
     EXPECT_EQ(page.barValues("Accessed")[2], 5.0);
     EXPECT_EQ(page.barValues("Created")[0], 7.0);
     EXPECT_EQ(page.barValues("Modified")[9], 2.0);

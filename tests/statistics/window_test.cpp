@@ -18,10 +18,10 @@
 #include "statistics/statlists.h"
 #include "statistics/tools.h"
 #include "statistics/typespage.h"
-#include "support/children.h"
 #include "support/modal.h"
 #include "support/press_from_worker.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QAction>
 #include <QChartView>
@@ -49,16 +49,11 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
 using test::whenModalOpens;
 
 constexpr int64_t kGiB = int64_t{1} << 30;
 const DateTime kToday = EncodeDateTime(2024, 6, 1, 12, 0);
-
-void click(QAbstractButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 QString Cell(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
@@ -91,18 +86,18 @@ void AnswerWizard(const WizardAnswer& answer) {
         for (int i = 0; i < drives->count(); ++i)
             if (answer.letters.contains(drives->item(i)->text().at(0)))
                 drives->item(i)->setSelected(true);
-        click(Child<QPushButton>(wizard, "btNext1"));
+        click(wizard, "btNext1");
         const char* radio = answer.choice == TypeChoice::IncludeTypes   ? "rbInclude"
                             : answer.choice == TypeChoice::ExcludeTypes ? "rbExclude"
                                                                         : "rbAll";
         Child<QRadioButton>(wizard, radio)->setChecked(true);
-        click(Child<QPushButton>(wizard, "btNext2"));
+        click(wizard, "btNext2");
         if (answer.choice == TypeChoice::AllFiles) return;
         auto* types = Child<QListWidget>(wizard, "PickList1");
         for (int i = 0; i < types->count(); ++i)
             if (answer.patterns.contains(RowPattern(types->item(i)->text())))
                 types->item(i)->setSelected(true);
-        click(Child<QPushButton>(wizard, "btOK"));
+        click(wizard, "btOK");
     });
 }
 
@@ -180,9 +175,12 @@ TEST_F(StatWindowTest, BeforeTheFirstCollectionThePanelCoversTheDataPages) {
     EXPECT_FALSE(notYet->isVisible());
     window->showPage(StatPage::Time);
     EXPECT_TRUE(notYet->isVisible());
-    // Aborting with no run does nothing.
-    window->btAbortClick();
+    // With no run there is nothing to abort: Abort stays hidden, and Esc closes
+    // the window without asking for an abort.
+    EXPECT_FALSE(button("btAbort")->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(window->abortRequested());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(StatWindowTest, ACollectionFillsEveryPage) {
@@ -284,7 +282,7 @@ TEST_F(StatWindowTest, TypeDisplaysSortsAndTheirAnimation) {
     EXPECT_FALSE(btSort->isVisible());
     EXPECT_FALSE(grid("gridTypes")->isVisible());
 
-    Child<QRadioButton>(window.get(), "rgTypesListing")->click();
+    click(window.get(), "rgTypesListing");
     EXPECT_TRUE(btSort->isVisible());
     EXPECT_TRUE(grid("gridTypes")->isVisible());
     EXPECT_FALSE(window->pieTimerRunning());
@@ -313,7 +311,7 @@ TEST_F(StatWindowTest, TypeDisplaysSortsAndTheirAnimation) {
         EXPECT_LE(Cell(g, r, 1).compare(Cell(g, r + 1, 1), Qt::CaseInsensitive), 0);
 
     // A pie sorts by its figure and turns; a click on it stops and starts it.
-    Child<QRadioButton>(window.get(), "rgTypesPieFiles")->click();
+    click(window.get(), "rgTypesPieFiles");
     EXPECT_EQ(Cell(g, 0, 0), ".TXT");
     EXPECT_TRUE(window->pieTimerRunning());
     const int angle = types->pieAngle();
@@ -364,9 +362,9 @@ TEST_F(StatWindowTest, ADriveThatIsNotReadyOrCannotBeOpened) {
                               "Could not compute the total size of the disk drives selected.  "
                               "Cannot proceed with statistics.");
         whenModalOpens<TfrmWhichDrive>([this](TfrmWhichDrive* wizard) {
-            click(Child<QPushButton>(wizard, "btNext1"));
+            click(wizard, "btNext1");
             rename(world.path("c").c_str(), world.path("gone").c_str());
-            click(Child<QPushButton>(wizard, "btNext2"));
+            click(wizard, "btNext2");
         });
         click(button("btOK"));
     }
@@ -408,12 +406,12 @@ TEST_F(StatWindowTest, CloseEscAndAbortStopTheRunAndKeepWhatWasCounted) {
             if (!asked.exchange(true)) {
                 test::PostToWindowThread([&stopped, w, stop] {
                     EXPECT_TRUE(w->scanning());
-                    if (stop == Stop::Close) QTest::mouseClick(Child<QPushButton>(w, "btCancel"), Qt::LeftButton);
+                    if (stop == Stop::Close) click(w, "btCancel");
                     if (stop == Stop::Esc) QTest::keyClick(w, Qt::Key_Escape);
                     if (stop == Stop::Abort) {
                         EXPECT_EQ(Child<QLabel>(w, "lblNotYet")->text(),
                                   "Collecting statistics ... standby.  Press Esc or click Abort to stop.");
-                        QTest::mouseClick(Child<QPushButton>(w, "btAbort"), Qt::LeftButton);
+                        click(w, "btAbort");
                     }
                     stopped.set_value();
                 });
@@ -505,7 +503,7 @@ TEST_F(StatWindowTest, SpacePageChartsTheTickedDrives) {
 
     // The pie turns by itself; its scroll bar follows, and sets the angle.
     auto* cbTotal = Child<QWidget>(window.get(), "cbTotal");
-    Child<QRadioButton>(window.get(), "rgSpace1")->click();
+    click(window.get(), "rgSpace1");
     EXPECT_FALSE(cbTotal->isVisible());
     EXPECT_TRUE(Child<QWidget>(window.get(), "chartSpacePie")->isVisible());
     EXPECT_FALSE(Child<QWidget>(window.get(), "chartSpaceBar")->isVisible());
@@ -517,7 +515,7 @@ TEST_F(StatWindowTest, SpacePageChartsTheTickedDrives) {
     EXPECT_FALSE(window->pieTimerRunning());
     Child<QScrollBar>(window.get(), "ScrollBar1")->setValue(90);
     EXPECT_EQ(spacePage->pieAngle(), 90);
-    Child<QRadioButton>(window.get(), "rgSpace2")->click();
+    click(window.get(), "rgSpace2");
     EXPECT_TRUE(cbTotal->isVisible());
     EXPECT_TRUE(Child<QWidget>(window.get(), "chartSpaceBar")->isVisible());
 
@@ -573,7 +571,7 @@ TEST_F(StatWindowTest, SavingsPageShowsWhatTheRemovalWindowsCounted) {
 TEST_F(StatWindowTest, PrintsTheTypeGridAsTextAndOtherPagesAsTheirImage) {
     collect();
     window->showPage(StatPage::Types);
-    Child<QRadioButton>(window.get(), "rgTypesListing")->click();
+    click(window.get(), "rgTypesListing");
     const QStringList lines = window->typeGridLines();
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines[0], "File types for drive " + RowOf('C'));
@@ -636,7 +634,7 @@ TEST_F(StatWindowTest, InformationNotes) {
         window->showPage(c.page);
         test::ScriptedDialogs dialogs;
         dialogs.expectMessage(MessageKind::Info, c.note);
-        click(Child<QPushButton>(window.get(), c.button));
+        click(window.get(), c.button);
     }
 }
 

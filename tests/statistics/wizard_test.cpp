@@ -7,9 +7,10 @@
 #include "statistics/frmStatList.h"
 #include "statistics/frmWhichDrive.h"
 #include "statistics/statlists.h"
-#include "support/children.h"
 #include "support/modal.h"
+#include "support/pattern_picker.h"
 #include "support/scripted_dialogs.h"
+#include "support/ui.h"
 #include "support/world.h"
 #include <QCheckBox>
 #include <QAction>
@@ -26,26 +27,13 @@ namespace quillon {
 namespace {
 
 using test::Child;
+using test::click;
+using test::pickPatternsWhenAsked;
+using test::ItemTexts;
+using test::SelectRows;
 using test::whenModalOpens;
 
 const QStringList kSeedRows{PatternRow("*.doc"), PatternRow("*.exe"), PatternRow("*.dll")};
-
-void click(QPushButton* button) {
-    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QStringList Texts(const QListWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-    return texts;
-}
-
-void SelectRows(QListWidget* list, const QList<int>& rows) {
-    list->clearSelection();
-    for (int row : rows) list->item(row)->setSelected(true);
-}
 
 TEST(StatLists, StoredPatternsAndTheSeedOfANewList) {
     test::TestWorld world;
@@ -81,11 +69,8 @@ protected:
     }
     // Types a text into the pattern picker and presses OK.
     void addTyped(const QString& typed) {
-        whenModalOpens<TfrmSelectExtension>([typed](TfrmSelectExtension* picker) {
-            Child<QLineEdit>(picker, "Edit1")->setText(typed);
-            click(Child<QPushButton>(picker, "BitBtn1"));
-        });
-        click(Child<QPushButton>(&editor, "btAdd"));
+        pickPatternsWhenAsked(typed);
+        click(&editor, "btAdd");
     }
     test::TestWorld world;
     TfrmStatList editor;
@@ -100,7 +85,7 @@ TEST_F(StatListTest, AddsTypedPatternsOnceWithoutRegardToCase) {
     addTyped(".DOC");                // *.DOC: the row of *.doc, compared without case
     addTyped("*.*");                 // every file: nothing to add
     addTyped("doc");                 // already listed
-    const QStringList rows = Texts(list);
+    const QStringList rows = ItemTexts(list);
     EXPECT_TRUE(rows.contains(PatternRow("*.txt")));
     EXPECT_EQ(rows.filter("*.doc", Qt::CaseInsensitive).size(), 1) << rows.join('|').toStdString();
     EXPECT_EQ(count->text(), QString::number(rows.size()) + " available");
@@ -108,21 +93,14 @@ TEST_F(StatListTest, AddsTypedPatternsOnceWithoutRegardToCase) {
 }
 
 TEST_F(StatListTest, AddsSeveralPickedRows) {
-    whenModalOpens<TfrmSelectExtension>([](TfrmSelectExtension* picker) {
-        auto* box = Child<QListWidget>(picker, "lBox");
-        for (const char* pattern : {"*.txt", "*.doc"})
-            for (int i = 0; i < box->count(); ++i)
-                if (box->item(i)->text().startsWith(QString(pattern) + '\t'))
-                    box->item(i)->setSelected(true);
-        click(Child<QPushButton>(picker, "BitBtn1"));
-    });
-    click(Child<QPushButton>(&editor, "btAdd"));
-    EXPECT_EQ(Texts(list), (QStringList{PatternRow("*.dll"), PatternRow("*.doc"),
+    pickPatternsWhenAsked(QString(), {"*.txt", "*.doc"});
+    click(&editor, "btAdd");
+    EXPECT_EQ(ItemTexts(list), (QStringList{PatternRow("*.dll"), PatternRow("*.doc"),
                                         PatternRow("*.exe"), PatternRow("*.txt")}));
 }
 
 TEST_F(StatListTest, DeletingSeveralRowsAsksAndOneDoesNot) {
-    ASSERT_EQ(Texts(list), (QStringList{PatternRow("*.dll"), PatternRow("*.doc"),
+    ASSERT_EQ(ItemTexts(list), (QStringList{PatternRow("*.dll"), PatternRow("*.doc"),
                                         PatternRow("*.exe")}));
     auto* btDelete = Child<QPushButton>(&editor, "btDelete");
     {
@@ -138,7 +116,7 @@ TEST_F(StatListTest, DeletingSeveralRowsAsksAndOneDoesNot) {
         SelectRows(list, {0, 2});
         click(btDelete);
     }
-    EXPECT_EQ(Texts(list), QStringList{PatternRow("*.doc")});
+    EXPECT_EQ(ItemTexts(list), QStringList{PatternRow("*.doc")});
     EXPECT_EQ(count->text(), "1 available");
     {
         test::ScriptedDialogs none; // one row: no question
@@ -155,9 +133,9 @@ TEST_F(StatListTest, CloseAndEscStoreTheListTheCloseBoxDoesNot) {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion("Really clear out all extensions?", DialogButton::No);
         dialogs.expectQuestion("Really clear out all extensions?", DialogButton::Yes);
-        click(Child<QPushButton>(&editor, "btClear"));
+        click(&editor, "btClear");
         EXPECT_EQ(list->count(), 3);
-        click(Child<QPushButton>(&editor, "btClear"));
+        click(&editor, "btClear");
     }
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(count->text(), "0 available");
@@ -169,7 +147,7 @@ TEST_F(StatListTest, CloseAndEscStoreTheListTheCloseBoxDoesNot) {
     again.show();
     auto* rows = Child<QListWidget>(&again, "PickList1");
     SelectRows(rows, {1});
-    click(Child<QPushButton>(&again, "btDelete"));
+    click(&again, "btDelete");
     QTest::keyClick(&again, Qt::Key_Escape);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(ReadStatFilesFromDisk(StatListSection::Include),
@@ -180,9 +158,9 @@ TEST_F(StatListTest, CloseAndEscStoreTheListTheCloseBoxDoesNot) {
     {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion("Really clear out all extensions?", DialogButton::Yes);
-        click(Child<QPushButton>(&cleared, "btClear"));
+        click(&cleared, "btClear");
     }
-    click(Child<QPushButton>(&cleared, "btClose"));
+    click(&cleared, "btClose");
     EXPECT_EQ(cleared.result(), QDialog::Accepted);
     // An emptied list stays empty on every later show.
     TfrmStatList later(StatListSection::Include);
@@ -208,9 +186,9 @@ protected:
     ~WizardTest() override { DriveTable::SetCurrentLetter('C'); }
     QWidget* panel(const char* name) { return Child<QWidget>(&wizard, name); }
     void toStep3(const char* radio) {
-        click(Child<QPushButton>(&wizard, "btNext1"));
+        click(&wizard, "btNext1");
         Child<QRadioButton>(&wizard, radio)->setChecked(true);
-        click(Child<QPushButton>(&wizard, "btNext2"));
+        click(&wizard, "btNext2");
     }
     test::TestWorld world;
     TfrmWhichDrive wizard;
@@ -251,13 +229,13 @@ TEST_F(WizardTest, HiddenFolderChoiceIsTheProgramSetting) {
 }
 
 TEST_F(WizardTest, AllFilesEndsTheWizardAtStepTwo) {
-    click(Child<QPushButton>(&wizard, "btNext1"));
+    click(&wizard, "btNext1");
     EXPECT_TRUE(panel("Panel2")->isVisible());
-    click(Child<QPushButton>(&wizard, "btPrior2"));
+    click(&wizard, "btPrior2");
     EXPECT_TRUE(panel("Panel1")->isVisible());
-    click(Child<QPushButton>(&wizard, "btNext1"));
+    click(&wizard, "btNext1");
     EXPECT_TRUE(Child<QRadioButton>(&wizard, "rbAll")->isChecked());
-    click(Child<QPushButton>(&wizard, "btNext2"));
+    click(&wizard, "btNext2");
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(wizard.typeChoice(), TypeChoice::AllFiles);
 }
@@ -267,7 +245,7 @@ TEST_F(WizardTest, TypeStepNeedsATypeAndAddDeleteClearsThePicks) {
     toStep3("rbInclude");
     EXPECT_TRUE(panel("Panel3")->isVisible());
     EXPECT_EQ(Child<QLabel>(&wizard, "lblSelect")->text(), "Selected file types only");
-    EXPECT_EQ(Texts(types), (QStringList{PatternRow("*.txt"), PatternRow("*.doc")}));
+    EXPECT_EQ(ItemTexts(types), (QStringList{PatternRow("*.txt"), PatternRow("*.doc")}));
     EXPECT_EQ(lblOf->text(), "0/2");
     EXPECT_FALSE(btOK->isEnabled());
     types->item(1)->setSelected(true);
@@ -276,15 +254,12 @@ TEST_F(WizardTest, TypeStepNeedsATypeAndAddDeleteClearsThePicks) {
 
     // The editor adds a row; back in the wizard every pick is gone.
     whenModalOpens<TfrmStatList>([](TfrmStatList* editor) {
-        whenModalOpens<TfrmSelectExtension>([](TfrmSelectExtension* picker) {
-            Child<QLineEdit>(picker, "Edit1")->setText("pdf");
-            click(Child<QPushButton>(picker, "BitBtn1"));
-        });
-        click(Child<QPushButton>(editor, "btAdd"));
-        click(Child<QPushButton>(editor, "btClose"));
+        pickPatternsWhenAsked("pdf");
+        click(editor, "btAdd");
+        click(editor, "btClose");
     });
-    click(Child<QPushButton>(&wizard, "btEdit"));
-    EXPECT_EQ(Texts(types), (QStringList{PatternRow("*.doc"), PatternRow("*.pdf"),
+    click(&wizard, "btEdit");
+    EXPECT_EQ(ItemTexts(types), (QStringList{PatternRow("*.doc"), PatternRow("*.pdf"),
                                          PatternRow("*.txt")}));
     EXPECT_EQ(lblOf->text(), "0/3");
     EXPECT_FALSE(btOK->isEnabled());
@@ -307,10 +282,10 @@ TEST_F(WizardTest, ExceptChoiceUsesTheExcludeList) {
     WriteStatFilesToDisk({PatternRow("*.tmp")}, StatListSection::Exclude);
     toStep3("rbExclude");
     EXPECT_EQ(Child<QLabel>(&wizard, "lblSelect")->text(), "All file types except ...");
-    EXPECT_EQ(Texts(types), QStringList{PatternRow("*.tmp")});
-    click(Child<QPushButton>(&wizard, "btPrior3"));
+    EXPECT_EQ(ItemTexts(types), QStringList{PatternRow("*.tmp")});
+    click(&wizard, "btPrior3");
     EXPECT_TRUE(panel("Panel2")->isVisible());
-    click(Child<QPushButton>(&wizard, "btNext2"));
+    click(&wizard, "btNext2");
     Child<QAction>(&wizard, "PickList1SelectAll")->trigger();
     click(btOK);
     EXPECT_EQ(wizard.typeChoice(), TypeChoice::ExcludeTypes);

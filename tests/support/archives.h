@@ -3,6 +3,7 @@
 // (hostile names, encrypted items, folder entries), and a recorder of what an
 // extraction reports.
 #include "platform/zipreader.h"
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -43,6 +44,20 @@ inline void MakeZip(const std::string& path, const std::vector<ZipEntry>& entrie
         }
     }
     ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+}
+
+// The names of an archive's items, sorted; fails the test when it cannot be read.
+inline std::vector<std::string> ArchivedNames(const std::string& archive) {
+    std::string error;
+    const auto reader = ZipReader::Open(archive, &error);
+    if (!reader) {
+        ADD_FAILURE() << "cannot read " << archive << ": " << error;
+        return {};
+    }
+    std::vector<std::string> names;
+    for (const ZipItem& item : reader->items()) names.push_back(item.name);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The archive with the uncompressed size of its first item rewritten, in the

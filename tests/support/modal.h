@@ -1,6 +1,7 @@
 #pragma once
 // Driving modal windows from a test: the test queues what to do in the next
 // modal window, then calls the code that opens it (and blocks in exec()).
+#include "support/ui.h"
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,28 @@ template <typename W> void whenModalOpens(std::function<void(W*)> step) {
             window->close();
         }
     });
+}
+
+// What a modal window was: its class and its caption.
+struct SeenModal {
+    QString className;
+    QString title;
+};
+
+// Runs `open`, which shows a modal window; records what the window is and
+// closes it with its button `closeButton`, or without one as its close box does.
+inline SeenModal modalOpenedBy(const std::function<void()>& open,
+                               const char* closeButton = nullptr) {
+    SeenModal seen;
+    whenModalOpens<QWidget>([&seen, closeButton](QWidget* modal) {
+        seen = {modal->metaObject()->className(), modal->windowTitle()};
+        if (closeButton)
+            click(modal, closeButton);
+        else
+            modal->close();
+    });
+    open();
+    return seen;
 }
 
 } // namespace quillon::test

@@ -1,6 +1,6 @@
 #include "support/press_from_worker.h"
+#include "support/ui.h"
 #include <QCoreApplication>
-#include <QTest>
 #include <future>
 
 namespace quillon::test {
@@ -36,7 +36,7 @@ bool PressFromWorker(QPushButton* button, const std::function<bool()>& stillWant
     std::future<bool> clicked = answered.get_future();
     PostToWindowThread([&] {
         const bool press = stillWanted();
-        if (press) QTest::mouseClick(button, Qt::LeftButton);
+        if (press) click(button);
         answered.set_value(press);
     });
     return clicked.get();
