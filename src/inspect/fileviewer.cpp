@@ -115,7 +115,7 @@ int64_t FileViewer::stepLines(Pos& pos, int64_t lines) const {
         pos.start = step.start;
         moved = step.moved;
     }
-    if (pos.line >= 0) pos.line += moved;
+    if (pos.line) *pos.line += moved;
     return moved;
 }
 
@@ -135,10 +135,10 @@ int64_t FileViewer::startOfLine(int64_t line) {
     return doc_.lineStart(line);
 }
 
-int64_t FileViewer::numberOf(const Pos& pos) const {
-    if (pos.line >= 0) return pos.line;
+std::optional<int64_t> FileViewer::numberOf(const Pos& pos) const {
+    if (pos.line) return pos.line;
     if (hex_) return pos.start / 16;
-    return doc_.lineNumberAt(pos.start).value_or(-1);
+    return doc_.lineNumberAt(pos.start);
 }
 
 TextLayout FileViewer::layout() const {
@@ -190,7 +190,7 @@ FileViewer::Pos FileViewer::positionOfByte(int64_t offset, bool end) const {
         return pos;
     }
     pos.start = std::max<int64_t>(doc_.lineStartContaining(offset), 0);
-    pos.line = -1;
+    pos.line = std::nullopt;
     const ShownLine shown = shownLine(pos.start);
     const auto it = std::lower_bound(shown.byteOf.begin(), shown.byteOf.end(),
                                      static_cast<int32_t>(std::min<int64_t>(offset - pos.start, kShownLineBytes)));
@@ -234,7 +234,7 @@ void FileViewer::setHexMode(bool on) {
     Pos top;
     if (doc_.isOpen() && doc_.size() > 0) {
         top.start = hex_ ? byte / 16 * 16 : std::max<int64_t>(doc_.lineStartContaining(byte), 0);
-        top.line = hex_ ? byte / 16 : -1;
+        top.line = hex_ ? std::optional<int64_t>(byte / 16) : std::nullopt;
     }
     top_ = caret_ = anchor_ = top;
     rowsValid_ = false;
@@ -277,8 +277,8 @@ void FileViewer::changeEvent(QEvent* event) {
 
 // --- status -----------------------------------------------------------------
 
-int64_t FileViewer::caretLine() const { return numberOf(caret_); }
-int64_t FileViewer::topLine() const { return numberOf(top_); }
+std::optional<int64_t> FileViewer::caretLine() const { return numberOf(caret_); }
+std::optional<int64_t> FileViewer::topLine() const { return numberOf(top_); }
 
 int64_t FileViewer::lineCount() const {
     if (!doc_.isOpen()) return 0;
@@ -322,7 +322,7 @@ void FileViewer::selectAll() {
     const int64_t last = lastStart();
     if (last < 0) return;
     anchor_ = Pos{0, 0, 0};
-    caret_ = Pos{last, -1, lineLength(last)};
+    caret_ = Pos{last, std::nullopt, lineLength(last)};
     if (hex_) caret_.line = last / 16;
     ensureCaretVisible();
     changed();
@@ -448,7 +448,7 @@ void FileViewer::clampTop() {
         return;
     }
     // The highest top that still fills the window.
-    Pos highest{last, -1, 0};
+    Pos highest{last, std::nullopt, 0};
     if (hex_) highest.line = last / 16;
     else if (doc_.countDone()) highest.line = doc_.lineCount() - 1;
     stepLines(highest, -(visibleRows() - 1));
@@ -526,7 +526,7 @@ void FileViewer::updateScrollBars() {
         scrollByLines_ = byLines;
         if (byLines) {
             maximum = static_cast<int>(std::max<int64_t>(0, count - visibleRows()));
-            value = static_cast<int>(std::clamp<int64_t>(numberOf(top_), 0, maximum));
+            value = static_cast<int>(std::clamp<int64_t>(numberOf(top_).value_or(0), 0, maximum));
         } else {
             maximum = kFractionRange;
             value = static_cast<int>(top_.start * kFractionRange / std::max<int64_t>(doc_.size(), 1));
@@ -575,7 +575,7 @@ void FileViewer::scrollBarMoved(int value) {
     } else {
         const int64_t offset = int64_t{value} * doc_.size() / kFractionRange;
         top.start = std::max<int64_t>(doc_.lineStartContaining(offset), 0);
-        top.line = -1;
+        top.line = std::nullopt;
     }
     setTop(top);
     clampTop();
@@ -693,7 +693,7 @@ void FileViewer::keyPressEvent(QKeyEvent* event) {
         if (control) {
             const int64_t last = lastStart();
             if (last < 0) break;
-            pos = Pos{last, -1, 0};
+            pos = Pos{last, std::nullopt, 0};
             if (hex_) pos.line = last / 16;
             else if (doc_.countDone()) pos.line = doc_.lineCount() - 1;
         }
@@ -721,8 +721,8 @@ bool FileViewer::positionAt(const QPoint& point, Pos& pos) {
         advance += width;
     }
     pos.start = row.start;
-    pos.line = -1;
-    if (numberOf(top_) >= 0) pos.line = numberOf(top_) + index;
+    pos.line = std::nullopt;
+    if (const auto top = numberOf(top_)) pos.line = *top + index;
     pos.column = column;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     static constexpr int64_t kMaxCopyChars = 32 * 1024 * 1024;
 
     struct TextPosition {
-        int64_t line = 0; // from 0; -1 while its number is not yet known
+        std::optional<int64_t> line; // from 0; nothing while its number is not yet known
         int column = 0;   // from 0, in characters as shown
     };
 
@@ -55,9 +56,10 @@ public:
     int tabSize() const { return tabSize_; }
     void setViewerFont(const QFont& font);
 
-    int64_t caretLine() const;
+    // Line numbers from 0; nothing while the number is not yet known.
+    std::optional<int64_t> caretLine() const;
     int caretColumn() const { return caret_.column; }
-    int64_t topLine() const;
+    std::optional<int64_t> topLine() const;
     // kUnknownLineCount until the whole file has been counted.
     int64_t lineCount() const;
     bool lineCountKnown() const { return hex_ || doc_.countDone() || !doc_.isOpen(); }
@@ -113,7 +115,7 @@ protected:
 private:
     struct Pos {
         int64_t start = 0; // byte offset of the line start (hex: line * 16)
-        int64_t line = 0;  // -1 while unknown
+        std::optional<int64_t> line = 0; // nothing while unknown
         int column = 0;
     };
     struct Row {
@@ -132,7 +134,7 @@ private:
     // when that read found it.
     int64_t startAfter(int64_t start, const ShownLine& shown) const;
     int64_t startOfLine(int64_t line);
-    int64_t numberOf(const Pos& pos) const;
+    std::optional<int64_t> numberOf(const Pos& pos) const;
     ShownLine shownLine(int64_t start) const;
     TextLayout layout() const;
     int lineLength(int64_t start) const;

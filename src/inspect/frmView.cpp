@@ -428,16 +428,16 @@ void TfrmView::mnuGoToLineClick() {
 // --- status -----------------------------------------------------------------
 
 void TfrmView::Viewer1ShowStatus() {
-    const int64_t caret = Viewer1->caretLine();
-    const QString caretText = (caret >= 0 ? QString::number(caret + 1) : QString("?")) + ":" +
+    const std::optional<int64_t> caret = Viewer1->caretLine();
+    const QString caretText = (caret ? QString::number(*caret + 1) : QString("?")) + ":" +
                               QString::number(Viewer1->caretColumn() + 1);
     Header1Fields[0]->setText(caretText.leftJustified(8, ' '));
     Header1Fields[1]->setText("Total: " + (Viewer1->lineCountKnown()
                                                ? FormatThousands(Viewer1->lineCount())
                                                : QString("?")));
-    const int64_t top = Viewer1->topLine();
+    const std::optional<int64_t> top = Viewer1->topLine();
     Header1Fields[2]->setText(
-        "Top: " + (top >= 0 ? QString::number(top + 1) : QString("?")).leftJustified(5, ' '));
+        "Top: " + (top ? QString::number(*top + 1) : QString("?")).leftJustified(5, ' '));
     Header1Fields[3]->setText("Bytes: " + FormatThousands(Viewer1->fileSize()));
     refreshClipboardMenu();
 }
@@ -459,14 +459,17 @@ void TfrmView::forEachPrintLine(bool selectionOnly,
     if (!Viewer1->hasSelection()) return;
     const auto from = Viewer1->selectionStart();
     const auto to = Viewer1->selectionEnd();
-    if (from.line < 0 || to.line < 0) Viewer1->countLines();
+    if (!from.line || !to.line) Viewer1->countLines();
     const auto first = Viewer1->selectionStart();
     const auto last = Viewer1->selectionEnd();
-    int64_t line = first.line;
-    Viewer1->forEachLine(first.line, last.line, [&](const QString& text) {
+    // Counted now: both numbers are known.
+    const int64_t firstLine = first.line.value_or(0);
+    const int64_t lastLine = last.line.value_or(firstLine);
+    int64_t line = firstLine;
+    Viewer1->forEachLine(firstLine, lastLine, [&](const QString& text) {
         QString printed = text;
-        if (line == last.line) printed = printed.left(last.column);
-        if (line == first.line)
+        if (line == lastLine) printed = printed.left(last.column);
+        if (line == firstLine)
             printed = QString(std::min<int>(first.column, printed.size()), QLatin1Char(' ')) +
                       printed.mid(first.column);
         ++line;

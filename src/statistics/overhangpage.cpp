@@ -152,7 +152,7 @@ bool OverhangPage::doOverHang(int64_t clusterSize) {
     pnlOverhang->show();
     lblSize->setText(figures.sizeText);
     lblNumFiles->setText(figures.filesText);
-    lblLbl->setText(figures.arrowRow >= 0 ? figures.actualText : QString("Actual space used:"));
+    lblLbl->setText(figures.arrowRow ? figures.actualText : QString("Actual space used:"));
     // From the bottom up: 64K ... 4K, so each bar sits beside its row.
     std::vector<ColouredBars::Bar> bars;
     static const char* const kSizes[] = {"4K", "8K", "16K", "32K", "64K"};
@@ -164,11 +164,11 @@ bool OverhangPage::doOverHang(int64_t clusterSize) {
     return true;
 }
 
-void OverhangPage::drawClusterArrow(int row) {
+void OverhangPage::drawClusterArrow(std::optional<int> row) {
     arrowRow_ = row;
     table_->removeWidget(imArrow);
-    if (row >= 0) {
-        table_->addWidget(imArrow, row + 1, kArrowColumn, Qt::AlignLeft | Qt::AlignVCenter);
+    if (row) {
+        table_->addWidget(imArrow, *row + 1, kArrowColumn, Qt::AlignLeft | Qt::AlignVCenter);
         imArrow->show();
     } else {
         imArrow->hide();

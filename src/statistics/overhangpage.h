@@ -24,13 +24,13 @@ public:
     bool doOverHang(int64_t clusterSize);
     ColouredBars* bars() const { return Series9; }
     // The row the arrow points at, 0..4, or -1 when hidden.
-    int arrowRow() const { return arrowRow_; }
+    std::optional<int> arrowRow() const { return arrowRow_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void drawClusterArrow(int row);
+    void drawClusterArrow(std::optional<int> row);
 
     const StatTallies& tallies_;
     QGridLayout* table_;
@@ -45,7 +45,7 @@ private:
     QLabel* lblNumFiles;
     QPlainTextEdit* Memo1;
     QLabel* pnlCluster;
-    int arrowRow_ = -1;
+    std::optional<int> arrowRow_;
 };
 
 } // namespace quillon

@@ -240,7 +240,7 @@ OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize)
     const bool megabytes = bytes >= 1048576;
     figures.sizeText = KbOrMb(static_cast<double>(bytes), megabytes);
     figures.filesText = "Number of files scanned: " + FormatThousands(tallies.filesSelected);
-    if (figures.arrowRow >= 0)
+    if (figures.arrowRow)
         figures.actualText =
             "Actual space used " + KbOrMb(static_cast<double>(bytes + actualWaste), megabytes);
     return figures;

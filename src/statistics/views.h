@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,7 +142,7 @@ struct OverhangFigures {
     bool applicable = false;        // some bytes were counted
     std::array<QString, 5> wasted;  // lblOver1 .. lblOver5
     std::array<double, 5> percent{}; // waste x 100 / (bytes + waste), 4K first
-    int arrowRow = -1;              // 0..4 for 4K..64K, -1 when none of them
+    std::optional<int> arrowRow;     // 0..4 for 4K..64K; nothing when none of them
     QString sizeText;               // lblSize
     QString actualText;             // lblLbl, empty without the arrow
     QString filesText;              // lblNumFiles

@@ -122,7 +122,7 @@ TEST_F(ViewerTest, CountsInTheBackgroundAndNumbersTheEndOnceKnown) {
     EXPECT_EQ(viewer.lineCount(), kUnknown);
     // Ctrl+End before the count is done: the last line, number not yet known.
     QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(viewer.caretLine(), -1);
+    EXPECT_EQ(viewer.caretLine(), std::nullopt);
     EXPECT_EQ(viewer.caretColumn(),
               static_cast<int>(file.contents.size()) - file.starts.back() - 1);
     EXPECT_FALSE(viewer.lineCountKnown());

@@ -165,7 +165,7 @@ TEST(StatPages, OverhangArrowOrTheNotApplicablePanel) {
 
     // 2 KiB clusters: none of the five. The figures stay beneath the panel.
     ASSERT_TRUE(page.doOverHang(2048));
-    EXPECT_EQ(page.arrowRow(), -1);
+    EXPECT_EQ(page.arrowRow(), std::nullopt);
     EXPECT_FALSE(arrow->isVisible());
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->text(), "Cluster overhang analysis is not applicable to this drive.");

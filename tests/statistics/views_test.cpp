@@ -200,7 +200,7 @@ TEST(StatViews, OverhangOfOneFileAtTheMeasuredClusterSize) {
 
     // A size that is none of the five: no arrow, no actual space.
     const OverhangFigures odd = ComputeOverhang(t, 2048);
-    EXPECT_EQ(odd.arrowRow, -1);
+    EXPECT_EQ(odd.arrowRow, std::nullopt);
     EXPECT_TRUE(odd.actualText.isEmpty());
     EXPECT_EQ(odd.wasted[0], "3,192");
 

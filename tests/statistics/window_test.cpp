@@ -257,16 +257,16 @@ TEST_F(StatWindowTest, ACollectionFillsEveryPage) {
     EXPECT_TRUE(window->pageEnabled(StatPage::Overhang));
     window->showPage(StatPage::Overhang);
     auto* overhang = page<OverhangPage>("pgOverhang");
-    int expectedRow = -1;
+    std::optional<int> expectedRow;
     for (size_t i = 0; i < kOverhangClusters.size(); ++i)
         if (kOverhangClusters[i] == space.clusterSize) expectedRow = static_cast<int>(i);
     EXPECT_EQ(overhang->arrowRow(), expectedRow);
-    EXPECT_EQ(Child<QWidget>(window.get(), "imArrow")->isVisible(), expectedRow >= 0);
-    EXPECT_EQ(Child<QWidget>(window.get(), "pnlCluster")->isVisible(), expectedRow < 0);
-    if (expectedRow >= 0) {
+    EXPECT_EQ(Child<QWidget>(window.get(), "imArrow")->isVisible(), expectedRow.has_value());
+    EXPECT_EQ(Child<QWidget>(window.get(), "pnlCluster")->isVisible(), !expectedRow);
+    if (expectedRow) {
         const QWidget* arrow = Child<QWidget>(window.get(), "imArrow");
         const QWidget* size = Child<QWidget>(
-            window.get(), QString("lblCSize%1").arg(expectedRow + 1).toLatin1().constData());
+            window.get(), QString("lblCSize%1").arg(*expectedRow + 1).toLatin1().constData());
         EXPECT_LE(std::abs(arrow->geometry().center().y() - size->geometry().center().y()), 2);
     }
     EXPECT_EQ(label("lblNumFiles")->text(), "Number of files scanned: 6");
