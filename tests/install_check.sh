@@ -56,4 +56,23 @@ done
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillon" -platform offscreen -x >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "-x after -platform offscreen exited $status"
-echo "install check passed: $desktop, $metainfo, 9 icons, --version, --help, unknown options"
+# The manual page and the bash completion.
+[ -f "$prefix/share/man/man1/quillon.1" ] || fail "no manual page"
+completion="$prefix/share/bash-completion/completions/quillon"
+[ -f "$completion" ] && bash -n "$completion" || fail "no bash completion, or it does not parse"
+# A subcommand runs with no display at all (xcb would abort without one):
+# the installed program lists a folder's largest file, and a missing folder
+# is named with the system's reason and status 1.
+tree="$prefix/tree"
+mkdir -p "$tree"
+head -c 3000 /dev/zero > "$tree/big.bin"
+head -c 10 /dev/zero > "$tree/small.txt"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/quillon" hogs --bytes -q "$tree")
+first=$(printf '%s\n' "$out" | sed -n 2p)
+[[ "$first" =~ ^\ *3000\ .*/big\.bin$ ]] || fail "hogs listed: $out"
+status=0
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/quillon" hogs "$tree/missing" 2>&1 >/dev/null) \
+    || status=$?
+[ "$status" = 1 ] && [[ "$err" == *"missing: No such file or directory"* ]] \
+    || fail "hogs of a missing folder exited $status: $err"
+echo "install check passed: $desktop, $metainfo, 9 icons, --version, --help, unknown options, hogs, manual page, completion"

@@ -1,17 +1,24 @@
 // Quillon start-up: the long-lived windows, the tools behind the launcher's
 // buttons, then the message loop until the launcher closes.
 #include "app/tools.h"
+#include "cli/cli.h"
+#include "cli/cliargs.h"
+#include "platform/terminal.h"
 #include "shell/application.h"
 #include "shell/frmMain.h"
 #include <algorithm>
 #include <cstdio>
+#include <QCoreApplication>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: quillon [Qt options]\n"
+    "       quillon SUBCOMMAND [options] FOLDER...\n"
     "\n"
     "Quillon finds what wastes disk space (duplicate files, the largest files,\n"
     "files by date, the largest folders, temporary files, browser caches) and\n"
@@ -21,6 +28,10 @@ constexpr const char* kUsage =
     "  -h, --help       show this help and quit\n"
     "  -v, --version    show the version and quit\n"
     "  -style NAME      use a Qt widget style (for example Fusion)\n"
+    "\n"
+    "Subcommands (no window; 'quillon SUBCOMMAND --help' for their options):\n"
+    "  duplicates       files that are copies of each other\n"
+    "  hogs             the largest files\n"
     "\n"
     "Environment:\n"
     "  XDG_CONFIG_HOME  settings in $XDG_CONFIG_HOME/quillon (default ~/.config/quillon)\n"
@@ -75,6 +86,13 @@ std::optional<int> AnswerOnTerminal(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A subcommand runs without any window or display.
+    if (argc > 1 && quillon::SubcommandNamed(argv[1])) {
+        const QCoreApplication app(argc, argv);
+        quillon::CliStreams io;
+        io.progress = quillon::IsTerminal(stderr);
+        return quillon::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
+    }
     if (const std::optional<int> status = AnswerOnTerminal(argc, argv)) return *status;
     quillon::QuillonApplication app(argc, argv);
     quillon::InitResources();

@@ -18,6 +18,7 @@ FileSearchResult FileSearch::run() {
             if (!PassesSizeFilter(c.sizeTest, facts.size, c.low, c.high)) return;
             if (content && facts.size == 0) return; // empty files are never listed by contents
             found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
+            filesFound_.fetch_add(1, std::memory_order_relaxed);
         },
         control_);
 

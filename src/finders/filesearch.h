@@ -10,6 +10,7 @@
 #include "scan/filestore.h"
 #include "scan/search.h"
 #include "scan/sizefilter.h"
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -55,9 +56,12 @@ public:
 
     // Any thread.
     SearchControl& control() { return control_; }
+    const SearchControl& control() const { return control_; }
     void abort() { control_.abort(); }
     // Any thread: how far the reading of contents is; nothing before it began.
     std::optional<ContentProgress> contentProgress() const;
+    // Any thread: the files kept so far (those that passed the size test).
+    int64_t filesFound() const { return filesFound_.load(std::memory_order_relaxed); }
 
     const FileSearchCriteria& criteria() const { return criteria_; }
 
@@ -67,6 +71,7 @@ private:
     FileSearchCriteria criteria_;
     FileStore& store_;
     SearchControl control_;
+    std::atomic<int64_t> filesFound_{0};
     mutable std::mutex grouperMutex_;
     ContentGrouper* grouper_ = nullptr; // while contents are read
 };

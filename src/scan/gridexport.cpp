@@ -73,6 +73,7 @@ public:
                 if (f) out += ',';
                 AppendCsvField(out, f == 0 && escapeAll_ ? kEscapedPathTitle : kFields[f]);
             }
+            if (rows_.group) out += ",group";
             out += "\r\n";
         }
         for (size_t i = 0; i < rows_.rows.size(); ++i) {
@@ -101,7 +102,9 @@ private:
                 out += ',';
                 AppendCsvField(out, field);
             }
-            out += marked ? ",true\r\n" : ",false\r\n";
+            out += marked ? ",true" : ",false";
+            if (rows_.group) out += "," + std::to_string(rows_.group(i));
+            out += "\r\n";
             return;
         }
         const bool valid = IsValidUtf8(raw);
@@ -120,7 +123,9 @@ private:
         }
         out += ",\"type\":";
         AppendJsonString(out, type);
-        out += marked ? ",\"marked\":true}\n" : ",\"marked\":false}\n";
+        out += marked ? ",\"marked\":true" : ",\"marked\":false";
+        if (rows_.group) out += ",\"group\":" + std::to_string(rows_.group(i));
+        out += "}\n";
     }
 
     const ExportRows& rows_;
@@ -137,6 +142,11 @@ std::string ExportText(const ExportRows& rows, ExportFormat format) {
         return true;
     }, 1 << 16);
     return text;
+}
+
+bool ExportTo(const ExportRows& rows, ExportFormat format,
+              const std::function<bool(std::string_view)>& sink) {
+    return Exporter(rows, format).run(sink, 1 << 16);
 }
 
 std::string ExportToFile(const ExportRows& rows, ExportFormat format, const std::string& path) {

@@ -1,0 +1,22 @@
+#pragma once
+// The command line: `quillon SUBCOMMAND [options] FOLDER...` runs one search
+// without any window and writes what it found. It drives the same searches
+// the windows do.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+struct CliStreams {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    // A progress line on `err` while the search runs (when it is a terminal).
+    bool progress = false;
+};
+
+// Exit status: 0 done, 1 a failure (a folder that could not be searched),
+// 2 a usage error. `args` are the words after the program's name.
+int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io);
+
+} // namespace quillon

@@ -1,0 +1,52 @@
+#pragma once
+// The command line's words: which subcommand, its folders and options, parsed
+// into typed values. Parsing never touches the disk; a word it cannot take is
+// a usage error with a message that names it.
+#include "finders/duplines.h"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quillon {
+
+enum class Subcommand { Duplicates, Hogs };
+
+enum class OutputFormat { Table, JsonLines, Csv };
+
+struct CliRequest {
+    Subcommand command = Subcommand::Duplicates;
+    std::vector<std::string> folders; // as given (bytes)
+    MatchMode match = MatchMode::Name;
+    std::optional<int64_t> minSize; // bytes
+    std::optional<int64_t> maxSize;
+    std::string pattern = "*.*";
+    bool hidden = false;  // enter folders whose name begins with a dot
+    OutputFormat format = OutputFormat::Table;
+    bool rawBytes = false; // --bytes: sizes as plain numbers
+    bool quiet = false;    // -q: no progress, no summary
+    unsigned threads = 0;  // 0: the walk's default
+    bool help = false;     // --help: the subcommand's usage, nothing else
+};
+
+struct UsageError {
+    std::string message; // without the program's name
+};
+
+// The names of the subcommands, for main: a first word that is one of them
+// runs the command line instead of the windows.
+std::optional<Subcommand> SubcommandNamed(std::string_view word);
+
+// `args` are the words after the program's name, the subcommand first.
+std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::string>& args);
+
+// "250K", "10M", "1.5G", "4096", "2KiB", "3MB": bytes, the units in powers of
+// 1,024; nothing for a text that is no size.
+std::optional<int64_t> ParseSize(std::string_view text);
+
+// The usage text of a subcommand (`quillon --help` gives the program's).
+std::string UsageText(Subcommand command);
+
+} // namespace quillon

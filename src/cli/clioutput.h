@@ -1,0 +1,36 @@
+#pragma once
+// What the command line writes: the list (a table for people, JSON Lines or
+// CSV for programs), the summary and the progress line.
+#include "cli/cliargs.h"
+#include "finders/filesearch.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+struct Listing {
+    const FileStore& store;
+    std::vector<uint32_t> rows;    // in the order written
+    std::vector<uint32_t> groupOf; // beside rows for duplicates; empty for hogs
+    size_t groups = 0;
+    int64_t bytes = 0;    // of every file listed
+    int64_t freeable = 0; // equal contents: the bytes of all but one file of each group
+};
+
+// Duplicates group after group (the group numbers from 0), hogs largest first.
+Listing ListingOf(const FileStore& store, const CliRequest& request, FileSearchResult& result);
+
+// False when the stream could not be written.
+bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out);
+
+// "12 files in 5 groups; keeping one of each frees 3.4 MiB" and the like.
+std::string SummaryLine(const Listing& listing, const CliRequest& request);
+
+// A size as the user's locale writes it ("1.5 MiB"), or the plain number.
+std::string SizeText(int64_t bytes, bool raw);
+
+// The progress line while a search runs.
+std::string ProgressLine(const FileSearch& search);
+
+} // namespace quillon
