@@ -66,6 +66,7 @@ public:
     void markOnly(const std::vector<int>& rows);
     // The Mark button / Delete key: toggle the selected row, then move down.
     void markSelectedAndAdvance();
+    // The marks as the ledger keeps them, by store row; the rest below asks it.
     const MarkLedger& marks() const { return ledger_; }
     const std::vector<std::string>& lbDeleted() const { return ledger_.paths(); }
     // The marked files in marking order with what each was when it was found,
