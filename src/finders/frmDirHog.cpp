@@ -201,12 +201,14 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->horizontalHeader()->setSectionsClickable(true);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setStretchLastSection(false);
-    // Titles show the direction of the last sort.
-    grid->horizontalHeader()->setSortIndicatorShown(true);
-    grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    sortHeader_ = new SortHeader<FolderSortItem, kFolderSortItems>(
+        grid->horizontalHeader(), [](int column) -> std::optional<FolderSortItem> {
+            for (const FolderSortItem item : kAllFolderSortItems)
+                if (kColumnOf[item] == column) return item;
+            return std::nullopt;
+        });
     grid->setTabKeyNavigation(false);
 
     pnlScan = MakeStatusPanel(this, "pnlScan");
@@ -228,6 +230,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
         connect(item, &QAction::triggered, this,
                 [this, sortItem] { GuardedCall([&] { sortBy(sortItem); }); });
     }
+    sortHeader_->setActions(mnuSortItems);
     PopupMenu1->addSeparator();
     mnuShrink = PopupMenu1->addAction("Shrink top panel");
     mnuShrink->setObjectName("mnuShrink");
@@ -257,8 +260,8 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     connectTopPanel(pnlTop, mnuShrink, mnuRestore);
     connect(mnuPrint, &QAction::triggered, this, [this] { GuardedCall([this] { mnuPrintClick(); }); });
     connect(mnuClipboard, &QAction::triggered, this, [this] { mnuClipboardClick(); });
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { GuardedCall([&] { titleClicked(column); }); });
+    sortHeader_->onTitleClick([this] { return !searching_; },
+                              [this](FolderSortItem item) { sortBy(item); });
     SetContextMenu(grid, PopupMenu1, [this] { return !searching_; });
     guardListKeys(grid);
     grid->viewport()->installEventFilter(this);
@@ -293,14 +296,8 @@ void TfrmDirHog::FormShow() {
 
 void TfrmDirHog::ClearGrid() {
     model_->clear();
-    showSortIndicator(std::nullopt, Qt::AscendingOrder);
-    checkSortItem(FolderSortItem::Size);
+    sortHeader_->reset(FolderSortItem::Size);
     listAborted_ = false;
-}
-
-void TfrmDirHog::checkSortItem(FolderSortItem item) {
-    checkedSortItem_ = item;
-    for (const FolderSortItem each : kAllFolderSortItems) mnuSortItems[each]->setChecked(each == item);
 }
 
 void TfrmDirHog::applyColumnWidths(int clientWidth) {
@@ -349,11 +346,14 @@ void TfrmDirHog::start(FolderHogMode mode) {
     scan(mode);
     // The list comes largest first: the title and the menu only say so, and
     // the user's next size sort is smallest first.
-    FolderHogSortDirections().descending[FolderSortItem::Size] = true;
-    if (model_->rowCount() > 0)
-        showSorted(FolderSortItem::Size, true);
-    else
-        checkSortItem(checkedSortItem_);
+    bool& sizeDescending = FolderHogSortDirections().descending[FolderSortItem::Size];
+    sizeDescending = true;
+    if (model_->rowCount() > 0) {
+        sortHeader_->showSorted(FolderSortItem::Size, true);
+        sizeDescending = false;
+    } else {
+        sortHeader_->keepTick();
+    }
 }
 
 void TfrmDirHog::setSearching(bool on) {
@@ -436,36 +436,17 @@ void TfrmDirHog::btAbortClick() { scanControl_->btAbortClick(); }
 void TfrmDirHog::sortBy(FolderSortItem item) {
     if (model_->rowCount() < 1) {
         // Nothing to sort: the item's own toggle is undone.
-        checkSortItem(checkedSortItem_);
+        sortHeader_->keepTick();
         return;
     }
-    auto& descending = FolderHogSortDirections().descending[item];
+    // The next sort by the same item goes the other way.
+    const bool descending =
+        sortHeader_->takeDirection(FolderHogSortDirections().descending, item);
     {
         WaitCursor wait;
         model_->setOrder(SortedFolderRows(model_->rows(), model_->order(), item, descending));
     }
-    showSorted(item, descending);
-}
-
-void TfrmDirHog::showSorted(FolderSortItem item, bool descending) {
-    showSortIndicator(kColumnOf[item], descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    // The next sort by the same item goes the other way.
-    FolderHogSortDirections().descending[item] = !descending;
-    checkSortItem(item);
-}
-
-void TfrmDirHog::showSortIndicator(std::optional<int> column, Qt::SortOrder order) {
-    sortColumn_ = column;
-    sortOrder_ = order;
-    grid->horizontalHeader()->setSortIndicator(column.value_or(-1), order); // Qt's -1: no arrow
-}
-
-void TfrmDirHog::titleClicked(int column) {
-    // The header turns its arrow at every click; only a sort may move it.
-    showSortIndicator(sortColumn_, sortOrder_);
-    if (searching_) return;
-    for (const FolderSortItem item : kAllFolderSortItems)
-        if (kColumnOf[item] == column) sortBy(item);
+    sortHeader_->showSorted(item, descending);
 }
 
 int TfrmDirHog::selectedRow() const {

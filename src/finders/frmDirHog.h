@@ -4,6 +4,7 @@
 #include "finders/folderhogs.h"
 #include <QAbstractTableModel>
 #include "scan/finderwindow.h"
+#include "scan/sortheader.h"
 #include <QStringList>
 #include <array>
 #include <optional>
@@ -86,11 +87,6 @@ private:
     void ClearGrid();
     void scan(FolderHogMode mode);
     void setSearching(bool on);
-    void checkSortItem(FolderSortItem item);
-    void titleClicked(int column);
-    void showSortIndicator(std::optional<int> column, Qt::SortOrder order); // nothing: none
-    // The rows are in that order: the title's arrow and the menu's tick say so.
-    void showSorted(FolderSortItem item, bool descending);
     int selectedRow() const;
     void applyColumnWidths(int clientWidth);
 
@@ -120,9 +116,7 @@ private:
     ScanControl* scanControl_;
     bool listAborted_ = false; // the listing ends early: lb() starts with the abort line
     bool shown_ = false;
-    std::optional<int> sortColumn_;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    FolderSortItem checkedSortItem_ = FolderSortItem::Size;
+    SortHeader<FolderSortItem, kFolderSortItems>* sortHeader_;
     // Widest texts of the number and date columns, for their widths.
     std::array<QString, 5> widest_;
 };

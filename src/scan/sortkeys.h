@@ -1,6 +1,7 @@
 #pragma once
 // What the list sorts share: a row's key paired with the row, sorted stably in
-// either direction, and the day a date sorts by.
+// either direction, the day a date sorts by, and the direction a sort the user
+// chose goes in.
 #include "platform/clock.h"
 #include <algorithm>
 #include <array>
@@ -40,6 +41,21 @@ std::vector<uint32_t> SortedByKey(std::vector<Keyed<Key>>& keyed, bool descendin
 inline int64_t DayKey(DateTime value) {
     static const int64_t kEmptyDay = DayNumber(EncodeDateTime(1900, 1, 1));
     return value == kNoDate ? kEmptyDay : DayNumber(value);
+}
+
+// How a sort the user chooses (menu item, title click) uses its item's
+// stored direction.
+enum class SortChoice {
+    SortThenInvert, // sort in the stored direction, then invert it (the finders)
+    InvertThenSort, // invert the stored direction, then sort in it (the folder browser)
+};
+
+// The direction (true: descending) a sort the user chose goes in, from its
+// item's stored flag; the flag is left as the item's next choice finds it.
+inline bool TakeSortDirection(bool& storedDescending, SortChoice choice) {
+    const bool before = storedDescending;
+    storedDescending = !storedDescending;
+    return choice == SortChoice::SortThenInvert ? before : storedDescending;
 }
 
 } // namespace quillon
