@@ -41,7 +41,8 @@ void SaveListAs(const ResultModel& model, ExportFormat format) {
     {
         const WaitCursor wait;
         reason = ExportToFile({*store, model.order(),
-                               [&model](size_t i) { return model.isMarked(static_cast<int>(i)); }},
+                               [&model](size_t i) { return model.isMarked(static_cast<int>(i)); },
+                               {}},
                               format, *path);
     }
     if (!reason.empty())

@@ -127,7 +127,7 @@ TEST(CliRun, HogsComeLargestFirstAndGroupsStandApartWithTheirSummary) {
     EXPECT_EQ(lines[6], "5 files, 5036 in all");
 
     // Two groups by size: 12 bytes (three files) and, with --min 0, the empty file alone is none.
-    w.world.writeFile("t/c/big-too.bin", std::string(5000, 'y'));
+    w.world.writeFile("t/c/big-too.bin", std::string(5000, 'x'));
     ran = Cli({"duplicates", "--match", "size", "--bytes", w.dir});
     ASSERT_EQ(ran.status, 0);
     lines = Lines(ran.out);
@@ -188,7 +188,9 @@ TEST(CliRun, BadInputSaysWhatAndEndsWithItsStatus) {
         const Ran ran = Cli(c.args);
         EXPECT_EQ(ran.status, c.status) << c.says;
         EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
-        if (c.status == 2) EXPECT_NE(ran.err.find("--help"), std::string::npos) << ran.err;
+        if (c.status == 2) {
+            EXPECT_NE(ran.err.find("--help"), std::string::npos) << ran.err;
+        }
         EXPECT_EQ(ran.out, "") << c.says;
     }
     // A folder that cannot be searched does not keep the others from being searched.

@@ -40,7 +40,7 @@ protected:
         return row;
     }
     std::string text(ExportFormat format) {
-        return ExportText({store, rows, [this](size_t i) { return i == markedAt; }}, format);
+        return ExportText({store, rows, [this](size_t i) { return i == markedAt; }, {}}, format);
     }
 
     ExportTest() {
@@ -102,9 +102,9 @@ TEST_F(ExportTest, PathsThatAreNotUtf8AreEscapedReversiblyAndTheHeaderSaysSo) {
 TEST_F(ExportTest, FileIsReplacedOnlyWhenWrittenAndAFailureSaysWhy) {
     add("/c", "a.txt", 1, when);
     const std::string target = world.writeFile("out.csv", "old contents");
-    EXPECT_EQ(ExportToFile({store, rows, {}}, ExportFormat::Csv, target), "");
+    EXPECT_EQ(ExportToFile({store, rows, {}, {}}, ExportFormat::Csv, target), "");
     EXPECT_EQ(world.readFile(target).substr(0, 5), "path,");
-    EXPECT_EQ(ExportToFile({store, rows, {}}, ExportFormat::Csv, world.path("no/such/folder/x.csv")),
+    EXPECT_EQ(ExportToFile({store, rows, {}, {}}, ExportFormat::Csv, world.path("no/such/folder/x.csv")),
               "No such file or directory");
     EXPECT_FALSE(PathExists(world.path("no")));
 }
@@ -128,6 +128,27 @@ TEST(Utf8Test, ValidityFollowsTheEncodingRules) {
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
     EXPECT_EQ(EscapeNonUtf8("a\\b\xff\xc3\xa9"), "a\\\\b\\xFF\xc3\xa9");
+}
+
+// A list of groups gives each record its group after the other fields.
+TEST_F(ExportTest, GroupedListsCarryEachRowsGroup) {
+    add("/d", "a.txt", 5, when);
+    add("/d", "b.txt", 5, when);
+    add("/e", "c.txt", 9, when);
+    const std::vector<uint32_t> groups = {0, 0, 1};
+    const ExportRows grouped{store, rows, {}, [&groups](size_t i) { return groups[i]; }};
+    const std::string csv = ExportText(grouped, ExportFormat::Csv);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "path,size,modified,accessed,created,type,marked,group");
+    EXPECT_NE(csv.find("/e/c.txt,9,"), std::string::npos);
+    EXPECT_EQ(csv.substr(csv.rfind(',', csv.size() - 3)), ",1\r\n");
+    const std::string json = ExportText(grouped, ExportFormat::JsonLines);
+    std::vector<int> seen;
+    size_t start = 0;
+    for (size_t end; (end = json.find('\n', start)) != std::string::npos; start = end + 1)
+        seen.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(json.substr(start, end - start)))
+                           .object()["group"]
+                           .toInt(-1));
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1}));
 }
 
 } // namespace
