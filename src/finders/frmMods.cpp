@@ -353,24 +353,28 @@ void TfrmMods::setSearching(bool on) {
     }
 }
 
+DateSearchCriteria TfrmMods::searchCriteria() const {
+    DateSearchCriteria c;
+    c.what = what();
+    c.range = range();
+    c.walk.mask = PathFromQt(cbWildCard->currentText());
+    c.walk = WithUserSettings(c.walk);
+    c.walkThreads = scanControl_->walkThreads;
+    c.roots = scanControl_->roots();
+    return c;
+}
+
 void TfrmMods::scan() {
     store_.clear();
     scanControl_->ScanAborted = false;
     setSearching(true);
     updateMarkState();
 
-    const DateWhat chosen = what();
-    const DateRange dates = range();
-    WalkOptions options;
-    options.mask = PathFromQt(cbWildCard->currentText());
-    // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> found;
-    scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
-                                             const FileFacts& facts) {
-        if (!dates.accepts(ChosenTime(facts, chosen))) return;
-        found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
-    });
-    for (uint32_t row : found) grid->addToGrid(row);
+    DateSearch search(searchCriteria(), store_);
+    DateSearchResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked, kFullListWarning);
+    for (uint32_t row : result.rows) grid->addToGrid(row);
     grid->finishFill();
     setSearching(false);
 

@@ -3,6 +3,7 @@
 // or modification date lies on or before a day, between two days, or on or
 // after a day, listed for marking and removal.
 #include "finders/daterange.h"
+#include "finders/datesearch.h"
 #include "scan/filestore.h"
 #include "scan/resultgrid.h"
 #include "scan/finderwindow.h"
@@ -56,6 +57,8 @@ protected:
 
 private:
     void scan();
+    // The search the window's criteria ask for, over the checked drives.
+    DateSearchCriteria searchCriteria() const;
     void setSearching(bool on);
     void updateMarkState();
     void FillWildcardList();

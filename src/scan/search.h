@@ -10,6 +10,7 @@
 #include "platform/parallelwalk.h"
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace quillon {
+
+class FileStore;
 
 // Shared between the search's thread and the thread that shows it.
 class SearchControl {
@@ -64,6 +67,19 @@ using FileTest =
 // not yet reached are not walked.
 RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
                       unsigned threads, const FileTest& test, SearchControl& control);
+
+// The files of a walk over the roots that a search keeps, in the walk's order.
+struct FoundFiles {
+    RootsWalked walked;
+    std::vector<uint32_t> rows; // rows of the store given
+};
+using FileKeep =
+    std::function<bool(const std::string& folder, std::string_view name, const FileFacts& facts)>;
+// WalkRoots adding every file `keep` passes to `store`; a full store ends the
+// walk as ListFull, with what it holds listed.
+FoundFiles CollectFiles(const std::vector<std::string>& roots, const WalkOptions& options,
+                        unsigned threads, FileStore& store, const FileKeep& keep,
+                        SearchControl& control);
 
 // The walk of a search that sums on the walker threads: no file reaches the
 // calling thread. Per root, `begin` gives the tally factory of its walk and
