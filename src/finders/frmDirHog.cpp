@@ -1,4 +1,5 @@
 #include "finders/frmDirHog.h"
+#include "finders/folderhogsearch.h"
 #include "platform/drives.h"
 #include "platform/eventpump.h"
 #include "platform/paths.h"
@@ -376,37 +377,21 @@ void TfrmDirHog::scan(FolderHogMode mode) {
     scanControl_->ScanAborted = false;
     setSearching(true);
 
-    // Everything is summed on the walker threads; this thread only takes the
-    // merged lines of each drive.
-    std::vector<FolderRow> rows;
-    double driveTotal = 0;
-    const auto budget = std::make_shared<FolderHogBudget>(entryLimit);
-    ScanControl::TallyWalk tallies;
-    tallies.full = [&budget] { return budget->exhausted(); };
-    tallies.fullWarning = "Resource limit reached ... cannot process any more files.";
-    tallies.begin = [&](const Drive& drive) {
-        const DiskSpace space = QueryDiskSpace(drive.root);
-        driveTotal = space.ok ? space.total : 0;
-        return FolderHogTallies(mode, drive.root, budget);
-    };
-    tallies.end = [&](const Drive&, std::unique_ptr<WalkTally> tally) {
-        if (!tally) return;
-        for (FolderTotals& line : static_cast<FolderHogTally&>(*tally).takeLines())
-            rows.push_back(FolderRow{std::move(line), driveTotal});
-    };
-    scanControl_->TallyAllDrives(FolderHogWalkOptions(), tallies);
-
-    // The listing order: largest first, equal sizes by path, drive by drive.
-    std::vector<uint32_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    order = SortedFolderRows(rows, std::move(order), FolderSortItem::Size, true);
-    std::vector<FolderRow> listed;
-    listed.reserve(rows.size());
-    for (uint32_t r : order) listed.push_back(std::move(rows[r]));
-    std::vector<FolderRow>().swap(rows);
+    FolderHogCriteria criteria;
+    criteria.mode = mode;
+    criteria.hiddenFolders = SearchHiddenFolders();
+    criteria.entryLimit = entryLimit;
+    criteria.walkThreads = scanControl_->walkThreads;
+    criteria.roots = scanControl_->roots();
+    FolderHogSearch search(std::move(criteria));
+    FolderHogResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked,
+                             "Resource limit reached ... cannot process any more files.");
+    std::vector<FolderRow>& listed = result.rows;
 
     // The abort line says the user stopped it; a full list only warned.
-    listAborted_ = scanControl_->ScanAborted && !budget->exhausted();
+    listAborted_ = scanControl_->ScanAborted && !result.full;
     int64_t maxBytes = 0, maxFiles = 0, maxSubfolders = 0;
     for (const FolderRow& row : listed) {
         maxBytes = std::max(maxBytes, row.totals.bytes);
