@@ -1,7 +1,7 @@
 #include "cleanup/frmClean.h"
 #include "cleanup/frmTempFiles.h"
 #include "cleanup/tempfiles.h"
-#include "platform/trash.h"
+#include "cleanup/tempsearch.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -26,28 +26,6 @@ const char* const kStore = "quillon.ini";
 const char* const kSection = "frmClean";
 const char* const kIdentifier = "frmMods";
 constexpr int kTopPanelHeight = 172;
-
-// Files inside a trash were removed already: a quick clean never lists them
-// (it would only move them from the trash into the trash again).
-class TrashSkip {
-public:
-    TrashSkip() : homeTrash_(HomeTrashFolder()) {}
-    bool skips(const std::string& folder) {
-        // A folder's files arrive together: one look per folder.
-        if (!known_ || folder != last_) {
-            last_ = folder;
-            known_ = true;
-            inTrash_ = IsInsideTrash(folder, homeTrash_);
-        }
-        return inTrash_;
-    }
-
-private:
-    std::string homeTrash_;
-    std::string last_;
-    bool known_ = false;
-    bool inTrash_ = false;
-};
 
 } // namespace
 
@@ -262,24 +240,16 @@ void TfrmClean::scan() {
     setSearching(true);
     updateMarkState();
 
-    // The extension test runs on the walker threads, before a file is even
-    // looked at: a file that is no temporary file costs no stat.
-    const auto matcher = std::make_shared<const TempFileMatcher>(selectedPatterns());
-    WalkOptions options;
-    options.mask = "*.*";
-    options.hiddenFiles = true; // dot-folders only with "Search hidden folders" on
-    options.nameTest = [matcher](std::string_view name) {
-        return matcher->isThisFileTemporary(name);
-    };
-    TrashSkip trash;
-    // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> found;
-    scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
-                                             const FileFacts& facts) {
-        if (trash.skips(folder)) return;
-        found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
-    });
-    for (uint32_t row : found) grid->addToGrid(row);
+    TempFileCriteria criteria;
+    criteria.patterns = selectedPatterns();
+    criteria.hiddenFolders = SearchHiddenFolders();
+    criteria.walkThreads = scanControl_->walkThreads;
+    criteria.roots = scanControl_->roots();
+    TempFileSearch search(std::move(criteria), store_);
+    TempFileResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked, kFullListWarning);
+    for (uint32_t row : result.rows) grid->addToGrid(row);
     grid->finishFill();
     QuickCleanSortDirections().descending[SortItem::Size] = true;
     grid->sortBy(SortItem::Size);
