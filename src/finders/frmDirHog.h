@@ -57,35 +57,32 @@ public:
     // tests set a small one.
     int64_t entryLimit = kFolderHogEntryLimit;
 
-    void FormShow();
+    void FormShow() override;
     void btTopClick();
     void btAllClick();
-    void btAbortClick();
+    // Clean? for the selected folder's tree.
     void btDeleteClick();
     void btBrowseClick();
     void sortBy(FolderSortItem item);
     void mnuPrintClick();
     void mnuClipboardClick();
 
-    ScanControl* scanControl() const { return scanControl_; }
     FolderHogModel* model() const { return model_; }
     // The lines in listing order after the scan, after the abort line when
     // there was one: what the clipboard gets, one per line.
     QStringList lb() const;
     QString clipboardText() const;
     // "Folder hogs on drive(s) C D "
-    QString printTitle() const;
+    QString printTitle() const override;
     QStringList printLines() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void start(FolderHogMode mode);
     void ClearGrid();
     void scan(FolderHogMode mode);
-    void setSearching(bool on);
     void checkSortItem(FolderSortItem item);
     void titleClicked(int column);
     void showSortIndicator(std::optional<int> column, Qt::SortOrder order); // nothing: none
@@ -101,14 +98,7 @@ private:
     QLabel* lblMainText;
     QLabel* lblAll;
     QLabel* lblAllText;
-    QListWidget* pckDrive;
-    QPushButton* btClose;
-    QPushButton* btAbort;
-    QPushButton* btDelete;
-    QPushButton* btOptions;
-    QPushButton* btBrowse;
     QTableView* grid;
-    QLabel* pnlScan;
     QMenu* PopupMenu1;
     PerFolderSortItem<QAction*> mnuSortItems;
     QAction* mnuShrink;
@@ -117,9 +107,7 @@ private:
     QAction* mnuClipboard;
 
     FolderHogModel* model_;
-    ScanControl* scanControl_;
     bool listAborted_ = false; // the listing ends early: lb() starts with the abort line
-    bool shown_ = false;
     std::optional<int> sortColumn_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     FolderSortItem checkedSortItem_ = FolderSortItem::Size;
