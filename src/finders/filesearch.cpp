@@ -42,15 +42,17 @@ void FileSearch::listContentGroups(std::vector<uint32_t> candidates, FileSearchR
         const std::lock_guard lock(grouperMutex_);
         grouper_ = &grouper;
     }
+    // Abort reaches the readers at their next block; the classes decided stay.
+    control_.setStop([&grouper] { grouper.abort(); });
     const ScopeExit forget([this] {
+        control_.setStop({});
         const std::lock_guard lock(grouperMutex_);
         grouper_ = nullptr;
     });
     grouper.start();
-    // Abort reaches the readers at their next block; the classes decided stay.
-    constexpr std::chrono::milliseconds kWait(10);
-    while (!grouper.wait(kWait))
-        if (control_.aborted()) grouper.abort();
+    // Until every class is decided, or the readers stopped after an abort.
+    while (!grouper.wait(std::chrono::seconds(1))) {
+    }
     result.outOfMemory = grouper.outOfMemory();
     result.unreadable = grouper.unreadableFiles();
     ContentListing listing = ListContentGroups(store_, grouper.takeGroups());

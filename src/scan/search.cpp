@@ -9,6 +9,7 @@ void SearchControl::abort() {
     const std::lock_guard lock(mutex_);
     aborted_.store(true, std::memory_order_release);
     if (walk_) walk_->abort();
+    if (stop_) stop_();
 }
 
 std::string SearchControl::currentFolder() const {
@@ -21,6 +22,12 @@ void SearchControl::setWalk(ParallelWalk* walk) {
     walk_ = walk;
     // An abort that came between two walks stops the next one at once.
     if (walk_ && aborted()) walk_->abort();
+}
+
+void SearchControl::setStop(std::function<void()> stop) {
+    const std::lock_guard lock(mutex_);
+    stop_ = std::move(stop);
+    if (stop_ && aborted()) stop_();
 }
 
 namespace {
@@ -109,13 +116,13 @@ RootsWalked TallyRoots(const std::vector<std::string>& roots, const WalkOptions&
             const auto isFull = [&] { return tallies.full && tallies.full(); };
             WalkStep step;
             bool full = false;
-            while (walk.next(step, kWait) != ParallelWalk::Wait::Finished) {
+            do {
                 if (tallies.turn) tallies.turn();
                 if (!full && isFull()) {
                     full = true;
                     walk.abort();
                 }
-            }
+            } while (walk.next(step, kWait) != ParallelWalk::Wait::Finished);
             // A walk that ended as its list filled up was cut short all the same.
             full = full || isFull();
             tallies.end(i, walk.mergedTally());

@@ -35,13 +35,17 @@ public:
     // The folder a walker began to read last; empty when no walk runs.
     std::string currentFolder() const;
 
-    // The search's own: the walk now running (nullptr when none).
+    // The search's own: the walk now running (nullptr when none), and how to
+    // stop other work it runs (reading contents; empty when none). An abort
+    // reaches them at once; one that came before stops them when they are set.
     void setWalk(ParallelWalk* walk);
+    void setStop(std::function<void()> stop);
 
 private:
     std::atomic<bool> aborted_{false};
     mutable std::mutex mutex_;
     ParallelWalk* walk_ = nullptr;
+    std::function<void()> stop_;
 };
 
 // How a walk over the roots ended.

@@ -82,15 +82,17 @@ TEST(TallyRoots, EveryRootsTallyArrivesAlsoWhenTheListFillsUp) {
         };
         if (fills) tallies.full = [] { return true; };
         const RootsWalked walked = TallyRoots(r.roots, WalkOptions{}, 2, tallies, control);
-        EXPECT_EQ(walked.unopened, std::vector<size_t>{1}) ;
         if (fills) {
-            // Stopped in the first root; what it counted still arrives.
+            // Stopped in the first root; what it counted still arrives, and
+            // the roots after it are never reached.
             EXPECT_EQ(walked.end, WalkEnd::ListFull);
+            EXPECT_TRUE(walked.unopened.empty());
             ASSERT_EQ(ends.size(), 1u);
             EXPECT_EQ(ends[0].first, 0u);
             EXPECT_LE(ends[0].second, 2);
         } else {
             EXPECT_EQ(walked.end, WalkEnd::Finished);
+            EXPECT_EQ(walked.unopened, std::vector<size_t>{1});
             EXPECT_EQ(ends, (std::vector<std::pair<size_t, int64_t>>{{0, 2}, {2, 1}}));
         }
     }
