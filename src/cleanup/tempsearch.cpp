@@ -47,13 +47,12 @@ TempFileResult TempFileSearch::run() {
         return matcher->isThisFileTemporary(name);
     };
     TrashSkip trash;
-    FoundFiles found = CollectFiles(
+    return CollectFiles(
         c.roots, options, c.walkThreads, store_,
         [&](const std::string& folder, std::string_view, const FileFacts&) {
             return !trash.skips(folder);
         },
         control_);
-    return {found.walked, std::move(found.rows)};
 }
 
 } // namespace quillon

@@ -19,12 +19,10 @@ struct TempFileCriteria {
     std::vector<std::string> roots;
 };
 
-struct TempFileResult {
-    RootsWalked walked;
-    std::vector<uint32_t> rows; // store rows in the walk's order
-};
+// The store rows in the walk's order.
+using TempFileResult = FoundFiles;
 
-class TempFileSearch {
+class TempFileSearch : public Search {
 public:
     // The store gets the files found; nothing else may touch it while run() works.
     TempFileSearch(TempFileCriteria criteria, FileStore& store);
@@ -33,14 +31,9 @@ public:
     // what was found until then.
     TempFileResult run();
 
-    // Any thread.
-    SearchControl& control() { return control_; }
-    void abort() { control_.abort(); }
-
 private:
     TempFileCriteria criteria_;
     FileStore& store_;
-    SearchControl control_;
 };
 
 } // namespace quillon

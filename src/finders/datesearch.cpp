@@ -7,13 +7,12 @@ DateSearch::DateSearch(DateSearchCriteria criteria, FileStore& store)
 
 DateSearchResult DateSearch::run() {
     const DateSearchCriteria& c = criteria_;
-    FoundFiles found = CollectFiles(
+    return CollectFiles(
         c.roots, c.walk, c.walkThreads, store_,
         [&](const std::string&, std::string_view, const FileFacts& facts) {
             return c.range.accepts(ChosenTime(facts, c.what));
         },
         control_);
-    return {found.walked, std::move(found.rows)};
 }
 
 } // namespace quillon

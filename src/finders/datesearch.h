@@ -19,12 +19,10 @@ struct DateSearchCriteria {
     std::vector<std::string> roots;
 };
 
-struct DateSearchResult {
-    RootsWalked walked;
-    std::vector<uint32_t> rows; // store rows in the walk's order
-};
+// The store rows in the walk's order.
+using DateSearchResult = FoundFiles;
 
-class DateSearch {
+class DateSearch : public Search {
 public:
     // The store gets the files found; nothing else may touch it while run() works.
     DateSearch(DateSearchCriteria criteria, FileStore& store);
@@ -33,14 +31,9 @@ public:
     // what was found until then.
     DateSearchResult run();
 
-    // Any thread.
-    SearchControl& control() { return control_; }
-    void abort() { control_.abort(); }
-
 private:
     DateSearchCriteria criteria_;
     FileStore& store_;
-    SearchControl control_;
 };
 
 } // namespace quillon

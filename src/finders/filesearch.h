@@ -43,7 +43,7 @@ struct FileSearchResult {
     bool outOfMemory = false; // the comparison stopped for want of memory
 };
 
-class FileSearch {
+class FileSearch : public Search {
 public:
     // The store gets the files found; nothing else may touch it while run() works.
     FileSearch(FileSearchCriteria criteria, FileStore& store);
@@ -53,9 +53,6 @@ public:
     // while contents are read keeps the groups decided until then.
     FileSearchResult run();
 
-    // Any thread.
-    SearchControl& control() { return control_; }
-    void abort() { control_.abort(); }
     // Any thread: how far the reading of contents is; nothing before it began.
     std::optional<ContentProgress> contentProgress() const;
 
@@ -66,7 +63,6 @@ private:
 
     FileSearchCriteria criteria_;
     FileStore& store_;
-    SearchControl control_;
     mutable std::mutex grouperMutex_;
     ContentGrouper* grouper_ = nullptr; // while contents are read
 };

@@ -29,7 +29,7 @@ struct FolderHogResult {
     bool full = false;
 };
 
-class FolderHogSearch {
+class FolderHogSearch : public Search {
 public:
     explicit FolderHogSearch(FolderHogCriteria criteria);
 
@@ -37,13 +37,8 @@ public:
     // listing what was counted until then.
     FolderHogResult run();
 
-    // Any thread.
-    SearchControl& control() { return control_; }
-    void abort() { control_.abort(); }
-
 private:
     FolderHogCriteria criteria_;
-    SearchControl control_;
 };
 
 } // namespace quillon

@@ -72,6 +72,16 @@ using FileTest =
 RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
                       unsigned threads, const FileTest& test, SearchControl& control);
 
+// What every search class shares: its stop, asked from any thread.
+class Search {
+public:
+    SearchControl& control() { return control_; }
+    void abort() { control_.abort(); }
+
+protected:
+    SearchControl control_;
+};
+
 // The files of a walk over the roots that a search keeps, in the walk's order.
 struct FoundFiles {
     RootsWalked walked;
