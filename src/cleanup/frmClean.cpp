@@ -83,14 +83,7 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     grid->mnuOpen->setText("Run");
     grid->mnuUnmarkAll->setText("Unmark All");
     grid->mnuSortItems[SortItem::AccessDate]->setText("&Access date");
-    grid->setColumns({{"Size", ColumnKind::Size, 64},
-                      {"Modified", ColumnKind::ModifiedDate, 64},
-                      {"Time", ColumnKind::ModifiedTime, 64},
-                      {"Access", ColumnKind::AccessDate, 64},
-                      {"FileName", ColumnKind::FullPath, 296},
-                      {"Type", ColumnKind::Type, 0}},
-                     4);
-    grid->setLastColumnAllowance(577);
+    UseFileHogColumns(grid);
     stackParts(pnlTop, grid, statusLine);
     useResultGrid(grid, pnlTop, "TempClean");
     addCriteria({PickList1, btEdit});
@@ -144,9 +137,7 @@ void TfrmClean::btEditClick() {
 }
 
 QString TfrmClean::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter.toUpper()) + " ";
-    return "Temporary files on drive(s) " + drives;
+    return "Temporary files on drive(s) " + checkedDrivesText();
 }
 
 void TfrmClean::btScanClick() {

@@ -246,11 +246,7 @@ void TfrmDirHog::FormShow() {
     ClearGrid();
     resetParts();
     btTop->setFocus();
-    const QSize panel = pnlTop->sizeHint();
-    int screenWidth = 2000;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenWidth = screen->availableGeometry().width();
-    setMinimumSize(std::min(panel.width() + 3, screenWidth - 10), 2 * panel.height());
+    fitMinimumToPanel(pnlTop);
     // The window has no stored placement: it opens centred.
     CentreOnScreen(this);
     applyColumnWidths(grid->viewport()->width());
@@ -440,9 +436,7 @@ void TfrmDirHog::btBrowseClick() {
 }
 
 QString TfrmDirHog::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter) + " ";
-    return "Folder hogs on drive(s) " + drives;
+    return "Folder hogs on drive(s) " + checkedDrivesText();
 }
 
 QStringList TfrmDirHog::printLines() const { return PrintViewLines(*grid, printTitle()); }

@@ -263,14 +263,7 @@ void TfrmDup::FormShow() {
                          0);
         grid->setLastColumnAllowance(564);
     } else {
-        grid->setColumns({{"Size", ColumnKind::Size, 64},
-                          {"Modified", ColumnKind::ModifiedDate, 64},
-                          {"Time", ColumnKind::ModifiedTime, 64},
-                          {"Access", ColumnKind::AccessDate, 64},
-                          {"FileName", ColumnKind::FullPath, 296},
-                          {"Type", ColumnKind::Type, 0}},
-                         4);
-        grid->setLastColumnAllowance(577);
+        UseFileHogColumns(grid);
         grid->setSortDirections(&FileHogSortDirections());
     }
     grid->ClearGrid();
@@ -343,10 +336,8 @@ QString TfrmDup::sizeText() const {
 }
 
 QString TfrmDup::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter) + " ";
     return (duplicateMode() ? "Duplicates " : "File Hogs ") + sizeText() + " matching " +
-           cbWildCard->currentText() + " on drive(s) " + drives;
+           cbWildCard->currentText() + " on drive(s) " + checkedDrivesText();
 }
 
 void TfrmDup::btScanClick() {

@@ -203,12 +203,7 @@ void TfrmMods::FormShow() {
     rgWhenClick();
     FillWildcardList();
 
-    // The smallest size keeps the whole top panel and as much again for the grid.
-    const QSize panel = Panel1->sizeHint();
-    int screenWidth = 2000;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenWidth = screen->availableGeometry().width();
-    setMinimumSize(std::min(panel.width() + 3, screenWidth - 10), 2 * panel.height());
+    fitMinimumToPanel(Panel1);
     CentreOnScreen(this);
     grid->applyColumnWidths(width());
     RestoreWindowPlacement(this, kStore, kSection, kIdentifier);

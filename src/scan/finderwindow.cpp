@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <memory>
 #include <utility>
@@ -164,6 +165,20 @@ void FinderWindow::updateStartButtons() {
     for (size_t i = 1; i < starts_.size(); ++i) starts_[i]->setEnabled(any);
 }
 
+QString FinderWindow::checkedDrivesText() const {
+    QString drives;
+    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter) + " ";
+    return drives;
+}
+
+void FinderWindow::fitMinimumToPanel(QWidget* panel) {
+    const QSize size = panel->sizeHint();
+    int screenWidth = 2000;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenWidth = screen->availableGeometry().width();
+    setMinimumSize(std::min(size.width() + 3, screenWidth - 10), 2 * size.height());
+}
+
 void FinderWindow::btAbortClick() {
     // The walkers (and the readers of contents) stop before the warning
     // shows; what was found stays.
@@ -256,6 +271,17 @@ void FinderWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void UseFileHogColumns(ResultGrid* grid) {
+    grid->setColumns({{"Size", ColumnKind::Size, 64},
+                      {"Modified", ColumnKind::ModifiedDate, 64},
+                      {"Time", ColumnKind::ModifiedTime, 64},
+                      {"Access", ColumnKind::AccessDate, 64},
+                      {"FileName", ColumnKind::FullPath, 296},
+                      {"Type", ColumnKind::Type, 0}},
+                     4);
+    grid->setLastColumnAllowance(577);
 }
 
 void FillPatternBox(QComboBox* box) {

@@ -92,6 +92,12 @@ protected:
     void updateMarkState();
     // Every start button while a drive is checked.
     void updateStartButtons();
+    // The checked drives' letters for a print title, each followed by a
+    // space: "C D ".
+    QString checkedDrivesText() const;
+    // The smallest size keeps the whole top panel and as much again for the
+    // list, within the screen.
+    void fitMinimumToPanel(QWidget* panel);
     // Asked before the marked files go to the removal window.
     virtual bool confirmRemoval() { return true; }
 
@@ -147,6 +153,9 @@ private:
     std::vector<QPushButton*> extraResults_;
     bool shown_ = false;
 };
+
+// The file-hog layout of a list of files: size first, the whole path.
+void UseFileHogColumns(ResultGrid* grid);
 
 // A finder's pattern box: "*.*" first, then every registered type's pattern,
 // "*.*" chosen; no change is signalled.
