@@ -2,7 +2,9 @@
 #include "cleanup/cachefolders.h"
 #include "platform/browsers.h"
 #include "platform/clock.h"
+#include "platform/eventpump.h"
 #include "platform/paths.h"
+#include "platform/scopeguard.h"
 #include "removal/removal.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
@@ -148,7 +150,14 @@ void TfrmCache::WriteOutToDisk() {
     WriteCacheFolders(store, folders());
 }
 
+void TfrmCache::setControlsEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ListBox1, btAdd, btDel, btInit, btClear,
+                                                      btClose, nDays})
+        w->setEnabled(on);
+}
+
 void TfrmCache::done(int result) {
+    if (collecting_) return; // Esc and the title bar wait until the folders are read
     // Close, Esc and the title bar all end here; a failed write is shown and
     // the window still closes.
     if (!written_) {
@@ -206,10 +215,20 @@ bool TfrmCache::goOnDespiteRunningBrowsers(const std::vector<std::string>& clear
 void TfrmCache::btClearClick() {
     lb1.clear();
     const std::vector<std::string> listed = folders();
+    const auto days = static_cast<int64_t>(nDays->value());
+    const DateTime now = Now();
     CacheClear clear;
     {
+        // The folders are read on a thread of their own while the window
+        // repaints; it neither closes nor starts another clear meanwhile.
         WaitCursor wait;
-        clear = CollectCacheFiles(listed, static_cast<int64_t>(nDays->value()), Now());
+        collecting_ = true;
+        setControlsEnabled(false);
+        const ScopeExit ended([this] {
+            collecting_ = false;
+            setControlsEnabled(true);
+        });
+        RunWhileServing([&] { clear = CollectCacheFiles(listed, days, now); }, {}, {});
     }
     if (!clear.unreadable.empty()) {
         QString names;

@@ -36,6 +36,7 @@ protected:
 
 private:
     void appendFolder(const std::string& folder);
+    void setControlsEnabled(bool on);
     // True when no folder of `clearing` belongs to a running browser, or the
     // user chose to go on anyway.
     bool goOnDespiteRunningBrowsers(const std::vector<std::string>& clearing);
@@ -55,6 +56,7 @@ private:
     std::vector<SeenFile> lb1;
     bool shown_ = false;
     bool written_ = false;
+    bool collecting_ = false; // a clear reads the folders
 };
 
 } // namespace quillon

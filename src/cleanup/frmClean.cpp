@@ -1,7 +1,7 @@
 #include "cleanup/frmClean.h"
 #include "cleanup/frmTempFiles.h"
 #include "cleanup/tempfiles.h"
-#include "platform/trash.h"
+#include "cleanup/tempsearch.h"
 #include "removal/removal.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
@@ -28,28 +28,6 @@ const char* const kSection = "frmClean";
 const char* const kIdentifier = "frmMods";
 constexpr int kTopPanelHeight = 172;
 
-// Files inside a trash were removed already: a quick clean never lists them
-// (it would only move them from the trash into the trash again).
-class TrashSkip {
-public:
-    TrashSkip() : homeTrash_(HomeTrashFolder()) {}
-    bool skips(const std::string& folder) {
-        // A folder's files arrive together: one look per folder.
-        if (!known_ || folder != last_) {
-            last_ = folder;
-            known_ = true;
-            inTrash_ = IsInsideTrash(folder, homeTrash_);
-        }
-        return inTrash_;
-    }
-
-private:
-    std::string homeTrash_;
-    std::string last_;
-    bool known_ = false;
-    bool inTrash_ = false;
-};
-
 } // namespace
 
 SortDirections& QuickCleanSortDirections() {
@@ -59,14 +37,8 @@ SortDirections& QuickCleanSortDirections() {
 
 TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     setObjectName("frmClean");
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     // Wide enough that the file-hog columns show their dates, times and types whole.
     resize(860, 520);
-
-    pnlTop = new QFrame(this);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFrameShape(QFrame::NoFrame);
 
     lbPick = new QLabel("Temporary file types to search and clean.");
     lbPick->setObjectName("lbPick");
@@ -79,21 +51,8 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     AddSelectMenu(PickList1, "mnuSelectAll", "mnuDeselectAll");
     btEdit = MakeButton("btEdit", "Add/Delete", "Add, delete temporary file extensions");
 
-    pckDrive = new QListWidget;
-    pckDrive->setObjectName("pckDrive");
-    pckDrive->setAccessibleName("Drives");
-    pckDrive->setFixedWidth(190);
-
-    btScan = MakeButton("btScan", "&Start", nullptr);
-    btScan->setDefault(true);
-    btClose = MakeButton("btClose", "Close", nullptr);
-    btAbort = MakeButton("btAbort", "&Abort", "Abort scan");
-    btMark =
-        MakeButton("btMark", "&Mark", "Mark file for deletion (double click on grid also works)");
-    btDelete = MakeButton("btDelete", "Clean?", "Clean up marked files");
-    btOptions = MakeButton("btOptions", "Options", "Right click on grid for same options");
-    btBrowse = MakeButton("btBrowse", "&Browse", "Browse this file and folder");
-    btDetails = MakeButton("btDetails", "&Details", "View more file details");
+    btScan = makeStartButton("btScan", nullptr);
+    makeParts({btScan});
 
     auto* pickBox = new QVBoxLayout;
     pickBox->addWidget(lbPick);
@@ -112,17 +71,9 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
 
     // Start, Close, Abort/Mark (one shows at a time), Clean, Options, Browse,
     // Details, three pixels apart.
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
-    for (QPushButton* b :
-         {btScan, btClose, btAbort, btMark, btDelete, btOptions, btBrowse, btDetails})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    auto* panelLayout = new QVBoxLayout(pnlTop);
-    panelLayout->setContentsMargins(3, 3, 3, 3);
-    panelLayout->addLayout(upper, 1);
-    panelLayout->addLayout(buttons);
+    pnlTop = makeTopPanel(
+        "pnlTop", upper,
+        buttonRow({btScan, btClose, btAbort, btMark, btDelete, btOptions, btBrowse, btDetails}));
     pnlTop->setFixedHeight(kTopPanelHeight);
 
     grid = new ResultGrid(this);
@@ -133,48 +84,19 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     grid->mnuOpen->setText("Run");
     grid->mnuUnmarkAll->setText("Unmark All");
     grid->mnuSortItems[SortItem::AccessDate]->setText("&Access date");
-    grid->setColumns({{"Size", ColumnKind::Size, 64},
-                      {"Modified", ColumnKind::ModifiedDate, 64},
-                      {"Time", ColumnKind::ModifiedTime, 64},
-                      {"Access", ColumnKind::AccessDate, 64},
-                      {"FileName", ColumnKind::FullPath, 296},
-                      {"Type", ColumnKind::Type, 0}},
-                     4);
-    grid->setLastColumnAllowance(577);
-    pnlSel = MakeStatusPanel(this, "pnlSel");
-
-    stackParts(pnlTop, grid, pnlSel);
-
-    btOptions->setMenu(grid->optionsMenu());
-    guardListKeys(grid);
-
-    scanControl_ = new ScanControl(pckDrive, btScan, btAbort, pnlSel, this);
+    UseFileHogColumns(grid);
+    stackParts(pnlTop, grid, statusLine);
+    useResultGrid(grid, pnlTop, &RunRemovalWindow, "TempClean");
+    addCriteria({PickList1, btEdit});
 
     OnClick(btScan, this, &TfrmClean::btScanClick);
-    connect(btClose, &QPushButton::clicked, this, &TfrmClean::reject);
-    OnClick(btAbort, this, &TfrmClean::btAbortClick);
-    OnClick(btMark, this, &TfrmClean::btMarkClick);
-    OnClick(btDelete, this, &TfrmClean::btDeleteClick);
     OnClick(btBrowse, this, &TfrmClean::btBrowseClick);
-    OnClick(btDetails, this, &TfrmClean::btDetailsClick);
     OnClick(btEdit, this, &TfrmClean::btEditClick);
-    connect(grid, &ResultGrid::marksChanged, this, [this] { updateMarkState(); });
-    connect(grid->mnuPrint, &QAction::triggered, this,
-            [this] { GuardedCall([this] { mnuPrintClick(); }); });
-    connectTopPanel(pnlTop, grid->mnuShrink, grid->mnuRestore);
 
-    scanControl_->FillDriveList();
+    fillDriveList();
 }
 
 TfrmClean::~TfrmClean() { SaveWindowPlacement(this, kStore, kSection, kIdentifier); }
-
-void TfrmClean::showEvent(QShowEvent* event) {
-    FinderWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        GuardedCall([this] { FormShow(); });
-    }
-}
 
 void TfrmClean::FormShow() {
     setWindowTitle("Find and delete temporary files");
@@ -182,11 +104,7 @@ void TfrmClean::FormShow() {
     ReadInFromDisk();
     PickList1->selectAll();
     grid->ClearGrid();
-    scanControl_->ScanAborted = false;
-    for (QPushButton* b : {btAbort, btMark, btDelete, btOptions, btBrowse, btDetails}) b->hide();
-    pnlSel->clear();
-    scanControl_->updateStartButton();
-    btClose->setEnabled(true);
+    resetParts();
 
     // As narrow as the top panel's controls allow (the drive list stays whole),
     // twice the top panel high.
@@ -219,15 +137,8 @@ void TfrmClean::btEditClick() {
     ReadInFromDisk();
 }
 
-void TfrmClean::resizeEvent(QResizeEvent* event) {
-    FinderWindow::resizeEvent(event);
-    grid->applyColumnWidths(width());
-}
-
 QString TfrmClean::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter.toUpper()) + " ";
-    return "Temporary files on drive(s) " + drives;
+    return "Temporary files on drive(s) " + checkedDrivesText();
 }
 
 void TfrmClean::btScanClick() {
@@ -242,20 +153,6 @@ void TfrmClean::btScanClick() {
     scan();
 }
 
-void TfrmClean::setSearching(bool on) {
-    searching_ = on;
-    btAbort->setVisible(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{btScan, btClose, pckDrive, PickList1, btEdit})
-        w->setEnabled(!on);
-    if (on) {
-        for (QPushButton* b : {btMark, btDelete, btOptions, btBrowse, btDetails}) b->hide();
-        grid->setCursor(Qt::WaitCursor);
-    } else {
-        grid->unsetCursor();
-        scanControl_->updateStartButton();
-    }
-}
-
 void TfrmClean::scan() {
     store_.clear();
     grid->setStore(&store_);
@@ -263,24 +160,16 @@ void TfrmClean::scan() {
     setSearching(true);
     updateMarkState();
 
-    // The extension test runs on the walker threads, before a file is even
-    // looked at: a file that is no temporary file costs no stat.
-    const auto matcher = std::make_shared<const TempFileMatcher>(selectedPatterns());
-    WalkOptions options;
-    options.mask = "*.*";
-    options.hiddenFiles = true; // dot-folders only with "Search hidden folders" on
-    options.nameTest = [matcher](std::string_view name) {
-        return matcher->isThisFileTemporary(name);
-    };
-    TrashSkip trash;
-    // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> rows;
-    scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
-                                             const FileFacts& facts) {
-        if (trash.skips(folder)) return;
-        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
-    });
-    for (uint32_t row : rows) grid->addToGrid(row);
+    TempFileCriteria criteria;
+    criteria.patterns = selectedPatterns();
+    criteria.hiddenFolders = SearchHiddenFolders();
+    criteria.walkThreads = scanControl_->walkThreads;
+    criteria.roots = scanControl_->roots();
+    TempFileSearch search(std::move(criteria), store_);
+    TempFileResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked, kFullListWarning);
+    for (uint32_t row : result.rows) grid->addToGrid(row);
     grid->finishFill();
     QuickCleanSortDirections().descending[SortItem::Size] = true;
     grid->sortBy(SortItem::Size);
@@ -288,34 +177,14 @@ void TfrmClean::scan() {
 
     const int found = grid->RowsUsed();
     if (found > 0) {
-        for (QPushButton* b : {btMark, btDelete, btOptions, btDetails}) b->show();
-        // Browse waits for the folder browser; without it the button stays away.
-        btBrowse->setVisible(bool(FinderHooks::browse));
-        btDelete->setEnabled(false);
-        pnlSel->setText(FormatThousands(found) + " tempfiles found");
+        showResultButtons();
+        statusLine->setText(FormatThousands(found) + " tempfiles found");
     } else {
         ShowInfoMessage("No files found.");
     }
 }
 
-void TfrmClean::updateMarkState() {
-    btDelete->setEnabled(grid->MarkedCount() >= 1);
-    if (!searching_ && grid->RowsUsed() > 0) pnlSel->setText(grid->totalsText());
-}
-
-void TfrmClean::btAbortClick() { scanControl_->btAbortClick(); }
-
-void TfrmClean::btMarkClick() { grid->markSelectedAndAdvance(); }
-
-void TfrmClean::btDeleteClick() {
-    if (grid->MarkedCount() <= 0) return;
-    if (RunRemovalWindow(this, grid->markedFiles(), "TempClean")) accept();
-}
-
 void TfrmClean::btBrowseClick() { grid->browseSelected("*.*"); }
 
-void TfrmClean::btDetailsClick() { grid->detailsSelected(); }
-
-void TfrmClean::mnuPrintClick() { grid->PrintGrid(printTitle()); }
 
 } // namespace quillon

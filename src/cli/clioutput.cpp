@@ -124,7 +124,7 @@ std::string ProgressLine(const FileSearch& search) {
     if (const std::optional<ContentProgress> progress = search.contentProgress())
         return ContentProgressText(*progress).toStdString();
     const std::string folder = DisplayPath(search.control().currentFolder()).toStdString();
-    std::string line = "Searching: " + Plural(search.filesFound(), "file", "files") + " found";
+    std::string line = "Searching: " + Plural(search.control().found(), "file", "files") + " found";
     if (!folder.empty()) line += " · " + folder;
     // One line of a terminal: a long folder is cut at its start.
     constexpr size_t kMaxChars = 100;

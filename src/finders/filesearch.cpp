@@ -11,16 +11,16 @@ FileSearchResult FileSearch::run() {
     FileSearchResult result;
     const FileSearchCriteria& c = criteria_;
     const bool content = c.finder == FinderMode::Duplicates && c.match == MatchMode::Content;
-    std::vector<uint32_t> found;
-    result.walked = WalkRoots(
-        c.roots, c.walk, c.walkThreads,
-        [&](const std::string& folder, std::string_view name, const FileFacts& facts) {
-            if (!PassesSizeFilter(c.sizeTest, facts.size, c.low, c.high)) return;
-            if (content && facts.size == 0) return; // empty files are never listed by contents
-            found.push_back(store_.addFile(store_.addFolder(folder), name, facts));
-            filesFound_.fetch_add(1, std::memory_order_relaxed);
+    FoundFiles collected = CollectFiles(
+        c.roots, c.walk, c.walkThreads, store_,
+        [&](const std::string&, std::string_view, const FileFacts& facts) {
+            // Empty files are never listed by contents.
+            return PassesSizeFilter(c.sizeTest, facts.size, c.low, c.high) &&
+                   !(content && facts.size == 0);
         },
         control_);
+    result.walked = collected.walked;
+    std::vector<uint32_t>& found = collected.rows;
 
     if (content) {
         // An abort during the walk leaves nothing compared: no group is complete.

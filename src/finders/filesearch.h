@@ -44,7 +44,7 @@ struct FileSearchResult {
     bool outOfMemory = false; // the comparison stopped for want of memory
 };
 
-class FileSearch {
+class FileSearch : public Search {
 public:
     // The store gets the files found; nothing else may touch it while run() works.
     FileSearch(FileSearchCriteria criteria, FileStore& store);
@@ -54,14 +54,8 @@ public:
     // while contents are read keeps the groups decided until then.
     FileSearchResult run();
 
-    // Any thread.
-    SearchControl& control() { return control_; }
-    const SearchControl& control() const { return control_; }
-    void abort() { control_.abort(); }
     // Any thread: how far the reading of contents is; nothing before it began.
     std::optional<ContentProgress> contentProgress() const;
-    // Any thread: the files kept so far (those that passed the size test).
-    int64_t filesFound() const { return filesFound_.load(std::memory_order_relaxed); }
 
     const FileSearchCriteria& criteria() const { return criteria_; }
 
@@ -70,8 +64,6 @@ private:
 
     FileSearchCriteria criteria_;
     FileStore& store_;
-    SearchControl control_;
-    std::atomic<int64_t> filesFound_{0};
     mutable std::mutex grouperMutex_;
     ContentGrouper* grouper_ = nullptr; // while contents are read
 };

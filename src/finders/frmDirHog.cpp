@@ -1,4 +1,5 @@
 #include "finders/frmDirHog.h"
+#include "finders/folderhogsearch.h"
 #include "platform/drives.h"
 #include "platform/eventpump.h"
 #include "platform/paths.h"
@@ -123,15 +124,9 @@ QVariant FolderHogModel::headerData(int section, Qt::Orientation orientation, in
 TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new FolderHogModel(this)) {
     setObjectName("frmDirHog");
     setWindowTitle("Folder Hogs");
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     // Room for every column, within the screen (a scaled desktop has fewer pixels).
     resize(900, 560);
     KeepOnScreen(this);
-
-    pnlTop = new QFrame(this);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFrameShape(QFrame::NoFrame);
 
     btTop =
         MakeButton("btTop", "&Main folders", "Only topmost folders. Does not display sub-folders.");
@@ -149,18 +144,13 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     lblMain->setFont(bold);
     lblAll->setFont(bold);
 
-    pckDrive = new QListWidget;
-    pckDrive->setObjectName("pckDrive");
-    pckDrive->setAccessibleName("Drives");
-    pckDrive->setFixedWidth(190);
-    // A few drives show at once; more scroll. The grid keeps the height.
-    pckDrive->setMaximumHeight(6 * pckDrive->fontMetrics().height() + 8);
-
-    btClose = MakeButton("btClose", "Close", nullptr);
-    btAbort = MakeButton("btAbort", "&Abort", "Abort scan");
-    btDelete = MakeButton("btDelete", "Clean?", "Clean the folder");
-    btOptions = MakeButton("btOptions", "Options", "Right click on grid for same options");
-    btBrowse = MakeButton("btBrowse", "&Browse", "Browse the files and folder");
+    FinderParts parts;
+    parts.statusName = "pnlScan";
+    parts.deleteHint = "Clean the folder";
+    parts.browseHint = "Browse the files and folder";
+    parts.fileButtons = false;
+    parts.shortDriveList = true;
+    makeParts({btTop, btAll}, parts);
 
     auto* choices = new QGridLayout;
     choices->addWidget(btTop, 0, 0);
@@ -178,16 +168,9 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     upper->addLayout(left, 1);
     upper->addWidget(pckDrive, 0, Qt::AlignTop);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
     // Clean? stands where Abort stands; one of them shows at a time.
-    for (QPushButton* b : {btClose, btAbort, btDelete, btOptions, btBrowse}) buttons->addWidget(b);
-    buttons->addStretch();
-
-    auto* panelLayout = new QVBoxLayout(pnlTop);
-    panelLayout->setContentsMargins(3, 3, 3, 3);
-    panelLayout->addLayout(upper, 1);
-    panelLayout->addLayout(buttons);
+    pnlTop = makeTopPanel("pnlTop", upper,
+                          buttonRow({btClose, btAbort, btDelete, btOptions, btBrowse}));
 
     grid = new QTableView(this);
     grid->setObjectName("grid");
@@ -211,9 +194,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
         });
     grid->setTabKeyNavigation(false);
 
-    pnlScan = MakeStatusPanel(this, "pnlScan");
-
-    stackParts(pnlTop, grid, pnlScan);
+    stackParts(pnlTop, grid, statusLine);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -246,17 +227,10 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     AddSearchHiddenItem(PopupMenu1);
     btOptions->setMenu(PopupMenu1);
 
-    scanControl_ = new ScanControl(pckDrive, btTop, btAbort, pnlScan, this);
-
     OnClick(btTop, this, &TfrmDirHog::btTopClick);
     OnClick(btAll, this, &TfrmDirHog::btAllClick);
-    connect(btClose, &QPushButton::clicked, this, &TfrmDirHog::reject);
-    OnClick(btAbort, this, &TfrmDirHog::btAbortClick);
     OnClick(btDelete, this, &TfrmDirHog::btDeleteClick);
     OnClick(btBrowse, this, &TfrmDirHog::btBrowseClick);
-    // The scan control enables Main with the drive list; All goes with it.
-    connect(pckDrive, &QListWidget::itemChanged, this,
-            [this] { btAll->setEnabled(scanControl_->anyDriveChecked()); });
     connectTopPanel(pnlTop, mnuShrink, mnuRestore);
     connect(mnuPrint, &QAction::triggered, this, [this] { GuardedCall([this] { mnuPrintClick(); }); });
     connect(mnuClipboard, &QAction::triggered, this, [this] { mnuClipboardClick(); });
@@ -266,29 +240,16 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     guardListKeys(grid);
     grid->viewport()->installEventFilter(this);
 
-    scanControl_->FillDriveList();
-    btAll->setEnabled(scanControl_->anyDriveChecked());
+    fillDriveList();
 }
 
 TfrmDirHog::~TfrmDirHog() = default;
 
-void TfrmDirHog::showEvent(QShowEvent* event) {
-    FinderWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 void TfrmDirHog::FormShow() {
     ClearGrid();
-    for (QPushButton* b : {btAbort, btOptions, btBrowse, btDelete}) b->hide();
+    resetParts();
     btTop->setFocus();
-    const QSize panel = pnlTop->sizeHint();
-    int screenWidth = 2000;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenWidth = screen->availableGeometry().width();
-    setMinimumSize(std::min(panel.width() + 3, screenWidth - 10), 2 * panel.height());
+    fitMinimumToPanel(pnlTop);
     // The window has no stored placement: it opens centred.
     CentreOnScreen(this);
     applyColumnWidths(grid->viewport()->width());
@@ -356,57 +317,25 @@ void TfrmDirHog::start(FolderHogMode mode) {
     }
 }
 
-void TfrmDirHog::setSearching(bool on) {
-    searching_ = on;
-    btAbort->setVisible(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{btTop, btAll, btClose, pckDrive})
-        w->setEnabled(!on);
-    if (on) {
-        for (QPushButton* b : {btOptions, btBrowse, btDelete}) b->hide();
-        grid->setCursor(Qt::WaitCursor);
-        EventPump::ServeNow();
-    } else {
-        grid->unsetCursor();
-        scanControl_->updateStartButton();
-        btAll->setEnabled(scanControl_->anyDriveChecked());
-    }
-}
-
 void TfrmDirHog::scan(FolderHogMode mode) {
     scanControl_->ScanAborted = false;
     setSearching(true);
 
-    // Everything is summed on the walker threads; this thread only takes the
-    // merged lines of each drive.
-    std::vector<FolderRow> rows;
-    double driveTotal = 0;
-    const auto budget = std::make_shared<FolderHogBudget>(entryLimit);
-    ScanControl::TallyWalk tallies;
-    tallies.full = [&budget] { return budget->exhausted(); };
-    tallies.fullWarning = "Resource limit reached ... cannot process any more files.";
-    tallies.begin = [&](const Drive& drive) {
-        const DiskSpace space = QueryDiskSpace(drive.root);
-        driveTotal = space.ok ? space.total : 0;
-        return FolderHogTallies(mode, drive.root, budget);
-    };
-    tallies.end = [&](const Drive&, std::unique_ptr<WalkTally> tally) {
-        if (!tally) return;
-        for (FolderTotals& line : static_cast<FolderHogTally&>(*tally).takeLines())
-            rows.push_back(FolderRow{std::move(line), driveTotal});
-    };
-    scanControl_->TallyAllDrives(FolderHogWalkOptions(), tallies);
-
-    // The listing order: largest first, equal sizes by path, drive by drive.
-    std::vector<uint32_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    order = SortedFolderRows(rows, std::move(order), FolderSortItem::Size, true);
-    std::vector<FolderRow> listed;
-    listed.reserve(rows.size());
-    for (uint32_t r : order) listed.push_back(std::move(rows[r]));
-    std::vector<FolderRow>().swap(rows);
+    FolderHogCriteria criteria;
+    criteria.mode = mode;
+    criteria.hiddenFolders = SearchHiddenFolders();
+    criteria.entryLimit = entryLimit;
+    criteria.walkThreads = scanControl_->walkThreads;
+    criteria.roots = scanControl_->roots();
+    FolderHogSearch search(std::move(criteria));
+    FolderHogResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked,
+                             "Resource limit reached ... cannot process any more files.");
+    std::vector<FolderRow>& listed = result.rows;
 
     // The abort line says the user stopped it; a full list only warned.
-    listAborted_ = scanControl_->ScanAborted && !budget->exhausted();
+    listAborted_ = scanControl_->ScanAborted && !result.full;
     int64_t maxBytes = 0, maxFiles = 0, maxSubfolders = 0;
     for (const FolderRow& row : listed) {
         maxBytes = std::max(maxBytes, row.totals.bytes);
@@ -419,19 +348,14 @@ void TfrmDirHog::scan(FolderHogMode mode) {
     model_->setRows(std::move(listed));
     applyColumnWidths(grid->viewport()->width());
 
-    pnlScan->setText("Folders : " + QString::number(count));
+    statusLine->setText("Folders : " + QString::number(count));
     setSearching(false);
     if (count >= 1) {
-        btOptions->show();
-        btDelete->show();
-        // Browse waits for the folder browser; without it the button stays away.
-        btBrowse->setVisible(bool(FinderHooks::browse));
+        showResultButtons();
     } else {
         ShowInfoMessage("No files found.");
     }
 }
-
-void TfrmDirHog::btAbortClick() { scanControl_->btAbortClick(); }
 
 void TfrmDirHog::sortBy(FolderSortItem item) {
     if (model_->rowCount() < 1) {
@@ -493,9 +417,7 @@ void TfrmDirHog::btBrowseClick() {
 }
 
 QString TfrmDirHog::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter) + " ";
-    return "Folder hogs on drive(s) " + drives;
+    return "Folder hogs on drive(s) " + checkedDrivesText();
 }
 
 QStringList TfrmDirHog::printLines() const { return PrintViewLines(*grid, printTitle()); }

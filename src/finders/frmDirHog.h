@@ -58,35 +58,32 @@ public:
     // tests set a small one.
     int64_t entryLimit = kFolderHogEntryLimit;
 
-    void FormShow();
+    void FormShow() override;
     void btTopClick();
     void btAllClick();
-    void btAbortClick();
+    // Clean? for the selected folder's tree.
     void btDeleteClick();
     void btBrowseClick();
     void sortBy(FolderSortItem item);
     void mnuPrintClick();
     void mnuClipboardClick();
 
-    ScanControl* scanControl() const { return scanControl_; }
     FolderHogModel* model() const { return model_; }
     // The lines in listing order after the scan, after the abort line when
     // there was one: what the clipboard gets, one per line.
     QStringList lb() const;
     QString clipboardText() const;
     // "Folder hogs on drive(s) C D "
-    QString printTitle() const;
+    QString printTitle() const override;
     QStringList printLines() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void start(FolderHogMode mode);
     void ClearGrid();
     void scan(FolderHogMode mode);
-    void setSearching(bool on);
     int selectedRow() const;
     void applyColumnWidths(int clientWidth);
 
@@ -97,14 +94,7 @@ private:
     QLabel* lblMainText;
     QLabel* lblAll;
     QLabel* lblAllText;
-    QListWidget* pckDrive;
-    QPushButton* btClose;
-    QPushButton* btAbort;
-    QPushButton* btDelete;
-    QPushButton* btOptions;
-    QPushButton* btBrowse;
     QTableView* grid;
-    QLabel* pnlScan;
     QMenu* PopupMenu1;
     PerFolderSortItem<QAction*> mnuSortItems;
     QAction* mnuShrink;
@@ -113,9 +103,7 @@ private:
     QAction* mnuClipboard;
 
     FolderHogModel* model_;
-    ScanControl* scanControl_;
     bool listAborted_ = false; // the listing ends early: lb() starts with the abort line
-    bool shown_ = false;
     SortHeader<FolderSortItem, kFolderSortItems>* sortHeader_;
     // Widest texts of the number and date columns, for their widths.
     std::array<QString, 5> widest_;

@@ -61,13 +61,7 @@ SortDirections& FileHogSortDirections() {
 TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
     : FinderWindow(parent), mode_(mode), store_(std::make_shared<FileStore>()) {
     setObjectName("frmDup");
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     resize(640, 478);
-
-    pnlTop = new QFrame(this);
-    pnlTop->setObjectName("pnlTop");
-    pnlTop->setFrameShape(QFrame::NoFrame);
 
     rbLarger = new QRadioButton("Larger or equal to");
     rbLarger->setObjectName("rbLarger");
@@ -106,21 +100,8 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
     cbDup->setObjectName("cbDup");
     for (const char* text : kMatchModeTexts) cbDup->addItem(text);
 
-    pckDrive = new QListWidget;
-    pckDrive->setAccessibleName("Drives");
-    pckDrive->setObjectName("pckDrive");
-    pckDrive->setFixedWidth(190);
-
-    btScan = MakeButton("btScan", "&Start", nullptr);
-    btScan->setDefault(true);
-    btClose = MakeButton("btClose", "Close", nullptr);
-    btAbort = MakeButton("btAbort", "&Abort", "Abort scan");
-    btMark =
-        MakeButton("btMark", "&Mark", "Mark file for deletion (double click on grid also works)");
-    btDelete = MakeButton("btDelete", "Clean?", "Clean up marked files");
-    btOptions = MakeButton("btOptions", "Options", "Right click on grid for same options");
-    btBrowse = MakeButton("btBrowse", "&Browse", "Browse this file and folder");
-    btDetails = MakeButton("btDetails", "&Details", "View more file details");
+    btScan = makeStartButton("btScan", nullptr);
+    makeParts({btScan});
     btCompare = MakeButton("btCompare", "P&airs", "Compare file pairs");
     QFont bold = btCompare->font();
     bold.setBold(true);
@@ -161,26 +142,19 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
     upper->addStretch();
     upper->addWidget(pckDrive);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
-    for (QPushButton* b : {btScan, btClose, btAbort, btMark, btDelete, btOptions, btBrowse,
-                           btDetails, btCompare})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    auto* panelLayout = new QVBoxLayout(pnlTop);
-    panelLayout->setContentsMargins(3, 3, 3, 3);
-    panelLayout->addLayout(upper, 1);
-    panelLayout->addLayout(buttons);
+    pnlTop = makeTopPanel("pnlTop", upper,
+                          buttonRow({btScan, btClose, btAbort, btMark, btDelete, btOptions,
+                                     btBrowse, btDetails, btCompare}));
     pnlTop->setFixedHeight(kTopPanelHeight);
 
     grid = new ResultGrid(this);
     grid->setAccessibleName("Found files");
     grid->setObjectName("grid");
     grid->setStore(store_.get());
-    pnlSel = MakeStatusPanel(this, "pnlSel");
-
-    stackParts(pnlTop, grid, pnlSel);
+    stackParts(pnlTop, grid, statusLine);
+    useResultGrid(grid, pnlTop, &RunRemovalWindow, "Duplicates");
+    addCriteria({num1, num2, cbKB1, cbWildCard, rbLarger, rbSmaller, rbBetween, cbDup});
+    addResultButtons({btCompare});
 
     // Keeping one copy of each group is only safe where a group's files hold
     // the same bytes: the menu shows after a search by contents.
@@ -203,30 +177,18 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
                 [this, rule] { GuardedCall([this, rule] { mnuKeepOneClick(rule); }); });
     }
     mnuKeepOne->menuAction()->setVisible(false);
-    btOptions->setMenu(grid->optionsMenu());
-    guardListKeys(grid);
-
-    scanControl_ = new ScanControl(pckDrive, btScan, btAbort, pnlSel, this);
 
     OnClick(btScan, this, &TfrmDup::btScanClick);
-    connect(btClose, &QPushButton::clicked, this, &TfrmDup::reject);
-    OnClick(btAbort, this, &TfrmDup::btAbortClick);
-    OnClick(btMark, this, &TfrmDup::btMarkClick);
-    OnClick(btDelete, this, &TfrmDup::btDeleteClick);
     OnClick(btBrowse, this, &TfrmDup::btBrowseClick);
-    OnClick(btDetails, this, &TfrmDup::btDetailsClick);
     OnClick(btCompare, this, &TfrmDup::btCompareClick);
     for (QRadioButton* rb : {rbLarger, rbSmaller, rbBetween})
         connect(rb, &QRadioButton::toggled, this, [this] { rbClick(); });
     connect(cbWildCard, &QComboBox::currentTextChanged, this, [this] { cbWildCardChange(); });
-    connect(grid, &ResultGrid::marksChanged, this, [this] { updateMarkState(); });
-    connect(grid->mnuPrint, &QAction::triggered, this, [this] { GuardedCall([this] { mnuPrintClick(); }); });
-    connectTopPanel(pnlTop, grid->mnuShrink, grid->mnuRestore);
 
     // Creation: the first match mode, the drive checklist, centred on the screen.
     matchMode_ = MatchMode::Name;
     cbDup->setCurrentIndex(static_cast<int>(MatchMode::Name));
-    scanControl_->FillDriveList();
+    fillDriveList();
     rbClick();
 }
 
@@ -277,28 +239,13 @@ void TfrmDup::newStore() {
     grid->setStore(store_.get());
 }
 
-void TfrmDup::showEvent(QShowEvent* event) {
-    FinderWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 void TfrmDup::FormShow() {
     cbKB1->setCurrentIndex(static_cast<int>(SizeUnit::KB));
     grid->ClearGrid();
     num1->setValue(250);
     num2->setValue(250);
-    for (QPushButton* b : {btOptions, btBrowse, btDetails, btCompare}) b->hide();
     newStore();
-    scanControl_->ScanAborted = false;
-    btAbort->hide();
-    pnlSel->clear();
-    btMark->hide();
-    btDelete->hide();
-    scanControl_->updateStartButton();
-    btClose->setEnabled(true);
+    resetParts();
 
     setWindowTitle(duplicateMode() ? "Find and delete duplicate files"
                                    : "Find and delete file hogs");
@@ -318,14 +265,7 @@ void TfrmDup::FormShow() {
                          0);
         grid->setLastColumnAllowance(564);
     } else {
-        grid->setColumns({{"Size", ColumnKind::Size, 64},
-                          {"Modified", ColumnKind::ModifiedDate, 64},
-                          {"Time", ColumnKind::ModifiedTime, 64},
-                          {"Access", ColumnKind::AccessDate, 64},
-                          {"FileName", ColumnKind::FullPath, 296},
-                          {"Type", ColumnKind::Type, 0}},
-                         4);
-        grid->setLastColumnAllowance(577);
+        UseFileHogColumns(grid);
         grid->setSortDirections(&FileHogSortDirections());
     }
     grid->ClearGrid();
@@ -379,11 +319,6 @@ void TfrmDup::fitGridWidth() {
     }
 }
 
-void TfrmDup::resizeEvent(QResizeEvent* event) {
-    FinderWindow::resizeEvent(event);
-    grid->applyColumnWidths(width());
-}
-
 SizeFilter TfrmDup::sizeFilter() const {
     if (rbLarger->isChecked()) return SizeFilter::AtLeast;
     if (rbSmaller->isChecked()) return SizeFilter::AtMost;
@@ -403,10 +338,8 @@ QString TfrmDup::sizeText() const {
 }
 
 QString TfrmDup::printTitle() const {
-    QString drives;
-    for (QChar letter : scanControl_->checkedLetters()) drives += QString(letter) + " ";
     return (duplicateMode() ? "Duplicates " : "File Hogs ") + sizeText() + " matching " +
-           cbWildCard->currentText() + " on drive(s) " + drives;
+           cbWildCard->currentText() + " on drive(s) " + checkedDrivesText();
 }
 
 void TfrmDup::btScanClick() {
@@ -420,23 +353,6 @@ void TfrmDup::btScanClick() {
     const HintsOff hintsOff(this);
     grid->ClearGrid();
     scan();
-}
-
-void TfrmDup::setSearching(bool on) {
-    searching_ = on;
-    btAbort->setVisible(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{btScan, btClose, pckDrive, num1, num2, cbKB1,
-                                                      cbWildCard, rbLarger, rbSmaller, rbBetween,
-                                                      cbDup})
-        w->setEnabled(!on);
-    if (on) {
-        for (QPushButton* b : {btMark, btDelete, btOptions, btBrowse, btDetails, btCompare})
-            b->hide();
-        grid->setCursor(Qt::WaitCursor);
-    } else {
-        grid->unsetCursor();
-        scanControl_->updateStartButton();
-    }
 }
 
 FileSearchCriteria TfrmDup::searchCriteria() const {
@@ -476,7 +392,7 @@ void TfrmDup::scan() {
             if (shown.isValid() && shown.elapsed() < kStatusIntervalMs) return;
             if (const auto progress = search.contentProgress()) {
                 shown.start();
-                pnlSel->setText(ContentProgressText(*progress));
+                statusLine->setText(ContentProgressText(*progress));
             }
         });
     scanControl_->reportWalk(result.walked, kFullListWarning);
@@ -496,15 +412,12 @@ void TfrmDup::scan() {
 
     const int listed = grid->RowsUsed();
     if (listed > 0) {
-        for (QPushButton* b : {btMark, btDelete, btOptions, btDetails}) b->show();
-        // Browse waits for the folder browser; without it the button stays away.
-        btBrowse->setVisible(bool(FinderHooks::browse));
+        showResultButtons();
         btCompare->setVisible(duplicateMode());
-        btDelete->setEnabled(false);
-        pnlSel->setText(FormatThousands(listed) +
+        statusLine->setText(FormatThousands(listed) +
                         (duplicateMode() ? " duplicates found" : " file hogs found"));
         if (content) {
-            pnlSel->setText(pnlSel->text() + " in " +
+            statusLine->setText(statusLine->text() + " in " +
                             FormatThousands(static_cast<int64_t>(contentGroups_)) +
                             (contentGroups_ == 1 ? " group" : " groups") +
                             "; keeping one of each frees " + FormatThousands(freeable_) + " bytes");
@@ -513,7 +426,7 @@ void TfrmDup::scan() {
     }
     // Nothing listed: no line of the search (a folder, the reading progress)
     // stays behind.
-    if (listed == 0) pnlSel->clear();
+    if (listed == 0) statusLine->clear();
     const int64_t unreadable = result.unreadable;
     if (unreadable > 0)
         ShowInfoMessage(unreadable == 1 ? QString("1 file could not be read")
@@ -521,23 +434,7 @@ void TfrmDup::scan() {
     if (listed == 0) ShowInfoMessage("No files found.");
 }
 
-void TfrmDup::updateMarkState() {
-    btDelete->setEnabled(grid->MarkedCount() >= 1);
-    if (!searching_ && grid->RowsUsed() > 0) pnlSel->setText(grid->totalsText());
-}
-
-void TfrmDup::btAbortClick() {
-    // The readers stop before the warning shows; the classes decided stay.
-    scanControl_->btAbortClick();
-}
-
-void TfrmDup::btMarkClick() { grid->markSelectedAndAdvance(); }
-
-void TfrmDup::btDeleteClick() {
-    if (grid->MarkedCount() <= 0) return;
-    if (contentMode() && !confirmEveryCopyMarked()) return;
-    if (RunRemovalWindow(this, grid->markedFiles(), "Duplicates")) accept();
-}
+bool TfrmDup::confirmRemoval() { return !contentMode() || confirmEveryCopyMarked(); }
 
 bool TfrmDup::confirmEveryCopyMarked() {
     FolderResolver resolver;
@@ -604,12 +501,8 @@ void TfrmDup::mnuKeepOneClick(KeepRule rule) {
 
 void TfrmDup::btBrowseClick() { grid->browseSelected(cbWildCard->currentText()); }
 
-void TfrmDup::btDetailsClick() { grid->detailsSelected(); }
-
 void TfrmDup::btCompareClick() {
     if (duplicateMode()) DupCompareWindow().showFor(this);
 }
-
-void TfrmDup::mnuPrintClick() { grid->PrintGrid(printTitle()); }
 
 } // namespace quillon

@@ -32,17 +32,12 @@ public:
     explicit TfrmDup(FinderMode mode, QWidget* parent = nullptr);
     ~TfrmDup() override;
 
-    void FormShow();
+    void FormShow() override;
     void btScanClick();
-    void btAbortClick();
-    void btMarkClick();
-    void btDeleteClick();
     void btBrowseClick();
-    void btDetailsClick();
     void btCompareClick();
     void rbClick();
     void cbWildCardChange();
-    void mnuPrintClick();
     // "Mark all but one in each group" (same contents only).
     void mnuKeepOneClick(KeepRule rule);
 
@@ -63,17 +58,17 @@ public:
     FileStore& store() { return *store_; }
     std::shared_ptr<const FileStore> sharedStore() const { return store_; }
     ResultGrid* resultGrid() const { return grid; }
-    ScanControl* scanControl() const { return scanControl_; }
     // The grid rows as store rows, in grid order.
     const std::vector<uint32_t>& lbFiles() const;
     // The print title ("Duplicates larger or equal to 250 KB matching *.* on drive(s) C ").
-    QString printTitle() const;
+    QString printTitle() const override;
     int64_t SizeLow() const { return sizeLow_; }
     int64_t SizeHigh() const { return sizeHigh_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // By contents: a warning when every copy of a group is marked, or the
+    // unmarked ones changed since the search.
+    bool confirmRemoval() override;
 
 private:
     void fitMinimumWidth();
@@ -83,8 +78,6 @@ private:
     FileSearchCriteria searchCriteria() const;
     bool confirmEveryCopyMarked();
     void newStore();
-    void setSearching(bool on);
-    void updateMarkState();
     void FillWildcardList();
     SizeFilter sizeFilter() const;
     FinderCriteria criteria() const;
@@ -104,29 +97,18 @@ private:
     QLabel* lblWild;
     QLabel* lbDup;
     QComboBox* cbDup;
-    QListWidget* pckDrive;
     QPushButton* btScan;
-    QPushButton* btClose;
-    QPushButton* btAbort;
-    QPushButton* btMark;
-    QPushButton* btDelete;
-    QPushButton* btOptions;
-    QPushButton* btBrowse;
-    QPushButton* btDetails;
     QPushButton* btCompare;
     ResultGrid* grid;
-    QLabel* pnlSel;
     QMenu* mnuKeepOne;
 
     const FinderMode mode_;
     MatchMode matchMode_ = MatchMode::Name;
-    bool shown_ = false;
     int64_t sizeLow_ = 0;
     int64_t sizeHigh_ = 0;
     std::shared_ptr<FileStore> store_;
     size_t contentGroups_ = 0;
     int64_t freeable_ = 0;
-    ScanControl* scanControl_;
 };
 
 // The program's sort directions of the file-hog list (they live for the run).

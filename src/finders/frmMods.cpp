@@ -72,15 +72,9 @@ SortDirections& ModsSortDirections() {
 TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
     setObjectName("frmMods");
     setWindowTitle("Files in a range of dates");
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     // Room for every column, within the screen (a scaled desktop has fewer pixels).
     resize(900, 560);
     KeepOnScreen(this);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::NoFrame);
 
     rgWhat = makeRadioGroup("rgWhat", "Search for files that were",
                             {{"rbAccessed", "Last accessed"},
@@ -115,23 +109,11 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
     lblWild = new QLabel("All files");
     lblWild->setObjectName("lblWild");
 
-    pckDrive = new QListWidget;
-    pckDrive->setObjectName("pckDrive");
-    pckDrive->setAccessibleName("Drives");
-    pckDrive->setFixedWidth(190);
-    // A few drives show at once; more scroll. The grid keeps the height.
-    pckDrive->setMaximumHeight(6 * pckDrive->fontMetrics().height() + 8);
-
-    btOK = MakeButton("btOK", "&Start", "Start searching");
-    btOK->setDefault(true);
-    btClose = MakeButton("btClose", "Close", nullptr);
-    btAbort = MakeButton("btAbort", "&Abort", "Abort scan");
-    btMark =
-        MakeButton("btMark", "&Mark", "Mark file for deletion (double click on grid also works)");
-    btDelete = MakeButton("btDelete", "Clean?", "Clean up marked files");
-    btOptions = MakeButton("btOptions", "Options", "Right click on grid for same options");
-    btDetails = MakeButton("btDetails", "&Details", "View more file details");
-    btBrowse = MakeButton("btBrowse", "&Browse", "Browse this file and folder");
+    btOK = makeStartButton("btOK", "Start searching");
+    FinderParts parts;
+    parts.statusName = "pnlScan";
+    parts.shortDriveList = true;
+    makeParts({btOK}, parts);
 
     // Upper panel: what and when | pattern | drives, the buttons below.
     auto* dates = new QVBoxLayout;
@@ -165,18 +147,10 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
     upper->addStretch();
     upper->addWidget(pckDrive, 0, Qt::AlignTop);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
     // Abort and Mark share one place: one of them shows at a time.
-    for (QPushButton* b :
-         {btOK, btClose, btAbort, btMark, btDelete, btOptions, btDetails, btBrowse})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    auto* panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(3, 3, 3, 3);
-    panelLayout->addLayout(upper, 1);
-    panelLayout->addLayout(buttons);
+    Panel1 = makeTopPanel(
+        "Panel1", upper,
+        buttonRow({btOK, btClose, btAbort, btMark, btDelete, btOptions, btDetails, btBrowse}));
 
     grid = new ResultGrid(this);
     grid->setObjectName("grid");
@@ -198,21 +172,11 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
                        {SortItem::Folder, "&Folder"},
                        {SortItem::Type, "&Type"}});
     grid->setSortDirections(&ModsSortDirections());
-    pnlScan = MakeStatusPanel(this, "pnlScan");
-
-    stackParts(Panel1, grid, pnlScan);
-
-    btOptions->setMenu(grid->optionsMenu());
-    guardListKeys(grid);
-
-    scanControl_ = new ScanControl(pckDrive, btOK, btAbort, pnlScan, this);
+    stackParts(Panel1, grid, statusLine);
+    useResultGrid(grid, Panel1, &RunRemovalWindow, "FileDates");
+    addCriteria({dtStart, dtEnd, rgWhat, rgWhen, cbWildCard});
 
     OnClick(btOK, this, &TfrmMods::btOKClick);
-    connect(btClose, &QPushButton::clicked, this, &TfrmMods::reject);
-    OnClick(btAbort, this, &TfrmMods::btAbortClick);
-    OnClick(btMark, this, &TfrmMods::btMarkClick);
-    OnClick(btDelete, this, &TfrmMods::btDeleteClick);
-    OnClick(btDetails, this, &TfrmMods::btDetailsClick);
     OnClick(btBrowse, this, &TfrmMods::btBrowseClick);
     connect(whenButtons_, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on) rgWhenClick();
@@ -220,23 +184,11 @@ TfrmMods::TfrmMods(QWidget* parent) : FinderWindow(parent) {
     connect(cbWildCard, &QComboBox::currentTextChanged, this, [this] { cbWildCardChange(); });
     connect(dtStart, &QDateEdit::dateChanged, this, [this] { dtStartChange(); });
     connect(dtEnd, &QDateEdit::dateChanged, this, [this] { dtEndChange(); });
-    connect(grid, &ResultGrid::marksChanged, this, [this] { updateMarkState(); });
-    connect(grid->mnuPrint, &QAction::triggered, this,
-            [this] { GuardedCall([this] { mnuPrintClick(); }); });
-    connectTopPanel(Panel1, grid->mnuShrink, grid->mnuRestore);
 
-    scanControl_->FillDriveList();
+    fillDriveList();
 }
 
 TfrmMods::~TfrmMods() { SaveWindowPlacement(this, kStore, kSection, kIdentifier); }
-
-void TfrmMods::showEvent(QShowEvent* event) {
-    FinderWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
 
 void TfrmMods::FormShow() {
     const QDate today = ToQDateTime(Now()).date();
@@ -248,20 +200,11 @@ void TfrmMods::FormShow() {
     }
     grid->ClearGrid();
     store_.clear();
-    scanControl_->ScanAborted = false;
-    for (QPushButton* b : {btAbort, btMark, btDelete, btOptions, btDetails, btBrowse}) b->hide();
-    pnlScan->clear();
-    scanControl_->updateStartButton();
-    btClose->setEnabled(true);
+    resetParts();
     rgWhenClick();
     FillWildcardList();
 
-    // The smallest size keeps the whole top panel and as much again for the grid.
-    const QSize panel = Panel1->sizeHint();
-    int screenWidth = 2000;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenWidth = screen->availableGeometry().width();
-    setMinimumSize(std::min(panel.width() + 3, screenWidth - 10), 2 * panel.height());
+    fitMinimumToPanel(Panel1);
     CentreOnScreen(this);
     grid->applyColumnWidths(width());
     RestoreWindowPlacement(this, kStore, kSection, kIdentifier);
@@ -316,11 +259,6 @@ QString TfrmMods::printTitle() const {
     return DateRangeTitle(what(), when(), dtStart->text(), dtEnd->text());
 }
 
-void TfrmMods::resizeEvent(QResizeEvent* event) {
-    FinderWindow::resizeEvent(event);
-    grid->applyColumnWidths(width());
-}
-
 void TfrmMods::btOKClick() {
     // A date edit part-way through an edit holds no date; no walk runs on one.
     if (!dtStart->hasAcceptableInput()) {
@@ -338,20 +276,15 @@ void TfrmMods::btOKClick() {
     scan();
 }
 
-void TfrmMods::setSearching(bool on) {
-    searching_ = on;
-    btAbort->setVisible(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{btOK, btClose, pckDrive, dtStart, dtEnd,
-                                                      rgWhat, rgWhen, cbWildCard})
-        w->setEnabled(!on);
-    if (on) {
-        for (QPushButton* b : {btOptions, btBrowse, btDetails, btMark, btDelete}) b->hide();
-        grid->setCursor(Qt::WaitCursor);
-        EventPump::ServeNow();
-    } else {
-        grid->unsetCursor();
-        scanControl_->updateStartButton();
-    }
+DateSearchCriteria TfrmMods::searchCriteria() const {
+    DateSearchCriteria c;
+    c.what = what();
+    c.range = range();
+    c.walk.mask = PathFromQt(cbWildCard->currentText());
+    c.walk = WithUserSettings(c.walk);
+    c.walkThreads = scanControl_->walkThreads;
+    c.roots = scanControl_->roots();
+    return c;
 }
 
 void TfrmMods::scan() {
@@ -360,51 +293,23 @@ void TfrmMods::scan() {
     setSearching(true);
     updateMarkState();
 
-    const DateWhat chosen = what();
-    const DateRange dates = range();
-    WalkOptions options;
-    options.mask = PathFromQt(cbWildCard->currentText());
-    // The walk's thread keeps the files found; the grid gets them at the end.
-    std::vector<uint32_t> rows;
-    scanControl_->ScanAllDrives(options, [&](const std::string& folder, std::string_view name,
-                                             const FileFacts& facts) {
-        if (!dates.accepts(ChosenTime(facts, chosen))) return;
-        rows.push_back(store_.addFile(store_.addFolder(folder), name, facts));
-    });
-    for (uint32_t row : rows) grid->addToGrid(row);
+    DateSearch search(searchCriteria(), store_);
+    DateSearchResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked, kFullListWarning);
+    for (uint32_t row : result.rows) grid->addToGrid(row);
     grid->finishFill();
     setSearching(false);
 
     const int found = grid->RowsUsed();
-    pnlScan->setText("Found : " + QString::number(found));
+    statusLine->setText("Found : " + QString::number(found));
     if (found < 1) {
         ShowInfoMessage("No files found.");
         return;
     }
-    for (QPushButton* b : {btOptions, btDetails, btMark, btDelete}) b->show();
-    // Browse waits for the folder browser; without it the button stays away.
-    btBrowse->setVisible(bool(FinderHooks::browse));
-    btDelete->setEnabled(false);
+    showResultButtons();
 }
-
-void TfrmMods::updateMarkState() {
-    btDelete->setEnabled(grid->MarkedCount() >= 1);
-    if (!searching_ && grid->RowsUsed() > 0) pnlScan->setText(grid->totalsText());
-}
-
-void TfrmMods::btAbortClick() { scanControl_->btAbortClick(); }
-
-void TfrmMods::btMarkClick() { grid->markSelectedAndAdvance(); }
-
-void TfrmMods::btDeleteClick() {
-    if (grid->MarkedCount() <= 0) return;
-    if (RunRemovalWindow(this, grid->markedFiles(), "FileDates")) accept();
-}
-
-void TfrmMods::btDetailsClick() { grid->detailsSelected(); }
 
 void TfrmMods::btBrowseClick() { grid->browseSelected("*.*"); }
-
-void TfrmMods::mnuPrintClick() { grid->PrintGrid(printTitle()); }
 
 } // namespace quillon

@@ -3,6 +3,7 @@
 // or modification date lies on or before a day, between two days, or on or
 // after a day, listed for marking and removal.
 #include "finders/daterange.h"
+#include "finders/datesearch.h"
 #include "scan/filestore.h"
 #include "scan/resultgrid.h"
 #include "scan/finderwindow.h"
@@ -26,38 +27,28 @@ public:
     explicit TfrmMods(QWidget* parent = nullptr);
     ~TfrmMods() override;
 
-    void FormShow();
+    void FormShow() override;
     void btOKClick();
-    void btAbortClick();
-    void btMarkClick();
-    void btDeleteClick();
-    void btDetailsClick();
     void btBrowseClick();
     void rgWhenClick();
     void cbWildCardChange();
     void dtStartChange();
     void dtEndChange();
-    void mnuPrintClick();
 
     DateWhat what() const;
     DateWhen when() const;
     // The date test of the chosen criteria on one of a file's times.
     bool QinDateRange(DateTime fileTime) const;
     // "Files Modified between 1/1/1997 and 3/31/1997"
-    QString printTitle() const;
+    QString printTitle() const override;
 
     const FileStore& store() const { return store_; }
     ResultGrid* resultGrid() const { return grid; }
-    ScanControl* scanControl() const { return scanControl_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void scan();
-    void setSearching(bool on);
-    void updateMarkState();
+    // The search the window's criteria ask for, over the checked drives.
+    DateSearchCriteria searchCriteria() const;
     void FillWildcardList();
     DateRange range() const;
 
@@ -72,21 +63,10 @@ private:
     QLabel* Label1;
     QComboBox* cbWildCard;
     QLabel* lblWild;
-    QListWidget* pckDrive;
     QPushButton* btOK;
-    QPushButton* btClose;
-    QPushButton* btAbort;
-    QPushButton* btMark;
-    QPushButton* btDelete;
-    QPushButton* btOptions;
-    QPushButton* btDetails;
-    QPushButton* btBrowse;
     ResultGrid* grid;
-    QLabel* pnlScan;
 
     FileStore store_;
-    ScanControl* scanControl_;
-    bool shown_ = false;
     bool inDateChange_ = false; // the two date edits do not re-enter each other
 };
 

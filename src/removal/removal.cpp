@@ -12,6 +12,10 @@ RemovalWindowStandIn& standIn() {
 
 bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
     if (standIn()) return standIn()(owner, files, category);
+    return ShowRemovalWindow(owner, files, category);
+}
+
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
     TfrmReallyDelete window(owner);
     window.setFiles(files);
     window.ZipCategory = category;

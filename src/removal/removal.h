@@ -21,5 +21,8 @@ bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const 
 using RemovalWindowStandIn = std::function<bool(QWidget* owner, const std::vector<SeenFile>& files,
                                                 const QString& category)>;
 void SetRemovalWindowForTesting(RemovalWindowStandIn standIn);
+// The removal window itself, whatever stands in for it (a stand-in that only
+// watches the hand-over shows it with this).
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
 
 } // namespace quillon

@@ -1,25 +1,115 @@
 #pragma once
-// What every finder window shares around its search: while it searches Close
-// and Esc do nothing and no hints pop up over it, and Enter in its list never
-// presses the default button (a new search would throw the list and its marks
-// away).
+// What every finder window shares around its search: the drive list, the
+// standard buttons (Close, Abort, Mark, Clean?, Options, Browse, Details), the
+// status line and the search control over them; while it searches the
+// criteria, Close and Esc do nothing, the result buttons are away and no
+// hints pop up over it, and Enter in its list never presses the default
+// button (a new search would throw the list and its marks away). A window
+// with a list of files (ResultGrid) gets its marks, Mark, Details, Print and
+// the hand-over of the marked files to the removal window here too.
+#include "platform/resolver.h"
 #include "shell/widgets.h"
 #include <QDialog>
 #include <QString>
+#include <initializer_list>
+#include <vector>
 
 class QAction;
 class QComboBox;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QListWidget;
+class QPushButton;
 
 namespace quillon {
+
+class ResultGrid;
+class ScanControl;
+
+// Where the finders' standard parts differ.
+struct FinderParts {
+    const char* statusName = "pnlSel"; // the status line's object name
+    const char* deleteHint = "Clean up marked files";
+    const char* browseHint = "Browse this file and folder";
+    bool fileButtons = true;     // Mark and Details: the window lists files
+    bool shortDriveList = false; // a few drives show at once, more scroll
+};
 
 class FinderWindow : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    // A window of its own, with the system menu, Maximize and Close.
+    explicit FinderWindow(QWidget* parent = nullptr);
 
     bool searching() const { return searching_; }
+    ScanControl* scanControl() const { return scanControl_; }
+
+    // Once, when the window first shows.
+    virtual void FormShow() = 0;
+    virtual QString printTitle() const = 0;
+
+    // The standard buttons.
+    void btAbortClick();
+    // A list of files: mark the selected file and go to the next; its details;
+    // the marked files to the removal window (the window closes when an
+    // action ran).
+    void btMarkClick();
+    void btDetailsClick();
+    void btDeleteClick();
 
 protected:
+    // "&Start", the window's default button.
+    static QPushButton* makeStartButton(const char* name, const char* hint);
+    // The drive list, the standard buttons and the status line (placed by the
+    // window: the buttons with buttonRow, the status line with stackParts),
+    // and the search control. `starts` start a search and are enabled while
+    // a drive is checked; Start of the search control is the first.
+    void makeParts(std::initializer_list<QPushButton*> starts, const FinderParts& parts = {});
+    // The drive list filled, the current drive checked.
+    void fillDriveList();
+    // The criteria over the buttons, in a frameless panel.
+    QFrame* makeTopPanel(const char* name, QLayout* criteria, QLayout* buttons);
+    // Buttons side by side, three pixels apart, the room left after them.
+    static QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
+    // Controls the user may not change while a search runs.
+    void addCriteria(std::initializer_list<QWidget*> widgets);
+    // Buttons for a listing besides the standard ones: away while a search runs.
+    void addResultButtons(std::initializer_list<QPushButton*> buttons);
+    // The window lists files in `grid`: marks, Mark, Details, Clean? (the
+    // marked files handed to `removal` under `removalCategory`), Options,
+    // Print, the top panel's items, Enter, and column widths that follow the
+    // window's. `removal` is the removal window's opener (RunRemovalWindow:
+    // the finders link removal, this folder does not); true when it ran.
+    using RemovalOpener = bool (*)(QWidget* owner, const std::vector<SeenFile>& files,
+                                   const QString& category);
+    void useResultGrid(ResultGrid* grid, QWidget* topPanel, RemovalOpener removal,
+                       const QString& removalCategory);
+
+    // Before the first search: no Abort, no result buttons, no status.
+    void resetParts();
+    // Abort shows, the criteria and the result buttons go, and back.
+    void setSearching(bool on);
+    // After a search that listed something: the result buttons, Browse only
+    // with a folder browser, Clean? waiting for a mark.
+    void showResultButtons();
+    // Clean? with marks; the totals of the marks on the status line.
+    void updateMarkState();
+    // Every start button while a drive is checked.
+    void updateStartButtons();
+    // The checked drives' letters for a print title, each followed by a
+    // space: "C D ".
+    QString checkedDrivesText() const;
+    // The smallest size keeps the whole top panel and as much again for the
+    // list, within the screen.
+    void fitMinimumToPanel(QWidget* panel);
+    // Asked before the marked files go to the removal window.
+    virtual bool confirmRemoval() { return true; }
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
     // The list whose Enter key is kept from the window's default button.
     void guardListKeys(QWidget* list);
     // The window's three stacked parts: the criteria on top, the list taking
@@ -47,9 +137,32 @@ protected:
 
     bool searching_ = false;
 
+    QListWidget* pckDrive = nullptr;
+    QPushButton* btClose = nullptr;
+    QPushButton* btAbort = nullptr;
+    QPushButton* btMark = nullptr; // lists of files only
+    QPushButton* btDelete = nullptr;
+    QPushButton* btOptions = nullptr;
+    QPushButton* btBrowse = nullptr;
+    QPushButton* btDetails = nullptr; // lists of files only
+    QLabel* statusLine = nullptr;
+    ScanControl* scanControl_ = nullptr;
+
 private:
+    std::vector<QPushButton*> resultButtons() const;
+
     QWidget* list_ = nullptr;
+    ResultGrid* files_ = nullptr;
+    QString removalCategory_;
+    RemovalOpener removal_ = nullptr;
+    std::vector<QPushButton*> starts_;
+    std::vector<QWidget*> criteria_;
+    std::vector<QPushButton*> extraResults_;
+    bool shown_ = false;
 };
+
+// The file-hog layout of a list of files: size first, the whole path.
+void UseFileHogColumns(ResultGrid* grid);
 
 // A finder's pattern box: "*.*" first, then every registered type's pattern,
 // "*.*" chosen; no change is signalled.

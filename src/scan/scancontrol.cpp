@@ -172,35 +172,6 @@ void ScanControl::reportWalk(const RootsWalked& walked, const QString& fullWarni
     if (walked.end == WalkEnd::ListFull) fullList(fullWarning);
 }
 
-void ScanControl::ScanAllDrives(const WalkOptions& givenOptions, FileTest test) {
-    // After an abort the drives have nothing left to do.
-    if (ScanAborted) return;
-    const WalkOptions options = WithUserSettings(givenOptions);
-    const std::vector<std::string> walkRoots = roots();
-    control_.reset();
-    RootsWalked walked;
-    runSearch(control_, [&] { walked = WalkRoots(walkRoots, options, walkThreads, test, control_); });
-    reportWalk(walked, kFullListWarning);
-}
-
-void ScanControl::TallyAllDrives(const WalkOptions& givenOptions, const TallyWalk& tallies) {
-    if (ScanAborted) return;
-    const WalkOptions options = WithUserSettings(givenOptions);
-    const std::vector<std::string> walkRoots = roots();
-    const auto drives = walked_;
-    RootTallies perRoot;
-    perRoot.begin = [&](size_t i) { return tallies.begin(*drives[i].first); };
-    perRoot.end = [&](size_t i, std::unique_ptr<WalkTally> tally) {
-        tallies.end(*drives[i].first, std::move(tally));
-    };
-    perRoot.full = tallies.full;
-    control_.reset();
-    RootsWalked walked;
-    runSearch(control_,
-              [&] { walked = TallyRoots(walkRoots, options, walkThreads, perRoot, control_); });
-    reportWalk(walked, tallies.fullWarning);
-}
-
 void ScanControl::fullList(const QString& warning) {
     // After Abort a list that fills up ends the search without a second warning.
     if (ScanAborted) return;

@@ -1,12 +1,12 @@
 #pragma once
-// The search control every whole-drive finder shares: the drive checklist, the
-// walk over the checked drives with the finder's file test, Abort, the
-// full-list stop and the status line.
+// The window's half of every whole-drive search: the drive checklist, the
+// roots of the checked drives, running the search while the window serves
+// its events, Abort, the full-list stop and the status line.
 //
-// The walk (WalkRoots, TallyRoots) runs on a thread of its own and hands each
-// file to the finder's test there; this object lives on the window's thread,
-// keeps the window alive and shows the folder being read until the walk ends,
-// then says which drive could not be opened and whether the list filled up.
+// The search (FileSearch, DateSearch, FolderHogSearch, TempFileSearch) runs
+// on a thread of its own; this object lives on the window's thread, keeps the
+// window alive and shows the folder being read until the search ends, then
+// says which drive could not be opened and whether the list filled up.
 #include "platform/drives.h"
 #include "platform/parallelwalk.h"
 #include "scan/search.h"
@@ -44,11 +44,6 @@ QAction* AddSearchHiddenItem(QMenu* menu);
 class ScanControl : public QObject {
     Q_OBJECT
 public:
-    // The finder's file test, called on the walk's thread (never the window's,
-    // which serves its events meanwhile); it may throw FullListError when its
-    // list is full.
-    using FileTest = quillon::FileTest;
-
     ScanControl(QListWidget* pckDrive, QPushButton* btScan, QPushButton* btAbort, QLabel* status,
                 QObject* parent = nullptr);
 
@@ -63,8 +58,7 @@ public:
     // them is listed the checks stay as they are. Returns whether any was.
     bool checkLetters(const QString& letters);
 
-    // A search of the window's own over the checked drives (one that is more
-    // than a walk): `roots()` gives the roots of the checked drives that are
+    // A search over the checked drives: `roots()` gives the roots of the checked drives that are
     // ready, in list order; `runSearch` runs the search on a thread of its
     // own while the window serves its events (Abort reaches it through
     // `control`) and the status line shows the folder it reads, calling
@@ -74,27 +68,6 @@ public:
     void runSearch(SearchControl& control, const std::function<void()>& work,
                    const std::function<void()>& turn = {});
     void reportWalk(const RootsWalked& walked, const QString& fullWarning);
-
-    // Walks every checked drive in list order. Drives that are not ready are
-    // skipped silently; a root that cannot be opened is reported. Hidden
-    // folders are entered when the options or the user's setting ask for it.
-    void ScanAllDrives(const WalkOptions& options, FileTest test);
-
-    // The walk of a tool that sums on the walker threads (folder totals): no
-    // file reaches the window's thread, which only keeps the window alive. Per
-    // checked and ready drive, `begin` gives the tally factory of its walk and
-    // `end` gets the merged tally, also after an abort (what was counted so
-    // far); both are called on the walk's thread.
-    struct TallyWalk {
-        std::function<WalkTallyFactory(const Drive& drive)> begin;
-        std::function<void(const Drive& drive, std::unique_ptr<WalkTally> tally)> end;
-        // Asked between steps on the walk's thread: true stops the walk as
-        // after Abort and shows `fullWarning` once; what was counted is still
-        // handed to `end`.
-        std::function<bool()> full;
-        QString fullWarning;
-    };
-    void TallyAllDrives(const WalkOptions& options, const TallyWalk& tallies);
 
     bool ScanAborted = false;
     // The Abort button: stop every walker, hide Abort, warn once. What was
@@ -115,8 +88,7 @@ private:
     QPushButton* btScan_;
     QPushButton* btAbort_;
     QLabel* status_;
-    SearchControl control_;             // of the walks this object runs itself
-    SearchControl* running_ = nullptr;  // the running search's, for Abort and the status line
+    SearchControl* running_ = nullptr; // the running search's, for Abort and the status line
     // The drives roots() gave, for reportWalk's messages.
     std::vector<std::pair<const Drive*, QString>> walked_;
     QElapsedTimer statusTimer_;

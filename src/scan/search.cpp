@@ -91,6 +91,21 @@ RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& 
         });
 }
 
+FoundFiles CollectFiles(const std::vector<std::string>& roots, const WalkOptions& options,
+                        unsigned threads, FileStore& store, const FileKeep& keep,
+                        SearchControl& control) {
+    FoundFiles found;
+    found.walked = WalkRoots(
+        roots, options, threads,
+        [&](const std::string& folder, std::string_view name, const FileFacts& facts) {
+            if (!keep(folder, name, facts)) return;
+            found.rows.push_back(store.addFile(store.addFolder(folder), name, facts));
+            control.countFound();
+        },
+        control);
+    return found;
+}
+
 RootsWalked TallyRoots(const std::vector<std::string>& roots, const WalkOptions& options,
                        unsigned threads, const RootTallies& tallies, SearchControl& control) {
     return ForEachRoot(

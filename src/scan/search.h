@@ -10,6 +10,7 @@
 #include "platform/parallelwalk.h"
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace quillon {
+
+class FileStore;
 
 // Shared between the search's thread and the thread that shows it.
 class SearchControl {
@@ -31,6 +34,9 @@ public:
 
     // The folder a walker began to read last; empty when no walk runs.
     std::string currentFolder() const;
+    // The files the search kept so far (for a progress line).
+    int64_t found() const { return found_.load(std::memory_order_relaxed); }
+    void countFound() { found_.fetch_add(1, std::memory_order_relaxed); }
 
     // The search's own: the walk now running (nullptr when none), and how to
     // stop other work it runs (reading contents; empty when none). An abort
@@ -40,6 +46,7 @@ public:
 
 private:
     std::atomic<bool> aborted_{false};
+    std::atomic<int64_t> found_{0};
     mutable std::mutex mutex_;
     ParallelWalk* walk_ = nullptr;
     std::function<void()> stop_;
@@ -68,6 +75,30 @@ using FileTest =
 // not yet reached are not walked.
 RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
                       unsigned threads, const FileTest& test, SearchControl& control);
+
+// What every search class shares: its stop, asked from any thread.
+class Search {
+public:
+    SearchControl& control() { return control_; }
+    const SearchControl& control() const { return control_; }
+    void abort() { control_.abort(); }
+
+protected:
+    SearchControl control_;
+};
+
+// The files of a walk over the roots that a search keeps, in the walk's order.
+struct FoundFiles {
+    RootsWalked walked;
+    std::vector<uint32_t> rows; // rows of the store given
+};
+using FileKeep =
+    std::function<bool(const std::string& folder, std::string_view name, const FileFacts& facts)>;
+// WalkRoots adding every file `keep` passes to `store`; a full store ends the
+// walk as ListFull, with what it holds listed.
+FoundFiles CollectFiles(const std::vector<std::string>& roots, const WalkOptions& options,
+                        unsigned threads, FileStore& store, const FileKeep& keep,
+                        SearchControl& control);
 
 // The walk of a search that sums on the walker threads: no file reaches the
 // calling thread. Per root, `begin` gives the tally factory of its walk and

@@ -13,6 +13,7 @@
 #include "shell/protected.h"
 #include "shell/settings.h"
 #include "support/modal.h"
+#include "support/press_from_worker.h"
 #include "support/removal_texts.h"
 #include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
@@ -25,6 +26,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -182,15 +187,50 @@ protected:
         ProtectedFolderList::Instance().GetSearchPath();
     }
     // Once the removal window is ready: checks what it was given, then runs `act`.
+    // Armed as the hand-over begins: the window serves its events while it
+    // reads the folders, and a wait armed at the click would run then.
     void whenRemovalOpens(size_t files, double bytes, std::function<void(TfrmReallyDelete*)> act) {
-        test::whenRemovalWindowReady([=](TfrmReallyDelete* r) {
-            EXPECT_EQ(r->ZipCategory, "InternetCache");
-            EXPECT_EQ(r->deletionPaths().size(), files);
-            EXPECT_EQ(r->savings(), bytes);
-            act(r);
+        SetRemovalWindowForTesting([=](QWidget* owner, const std::vector<SeenFile>& list,
+                                       const QString& category) {
+            test::whenRemovalWindowReady([=](TfrmReallyDelete* r) {
+                EXPECT_EQ(r->ZipCategory, "InternetCache");
+                EXPECT_EQ(r->deletionPaths().size(), files);
+                EXPECT_EQ(r->savings(), bytes);
+                act(r);
+            });
+            return ShowRemovalWindow(owner, list, category);
         });
     }
 };
+
+TEST_F(CacheClearTest, TheWindowStaysAndWaitsWhileTheFoldersAreRead) {
+    const std::string cache = firefoxCache("p.default");
+    file(cache, "a", 10, 40);
+    auto w = open();
+    // The folder is opened on the reading thread: the window's thread, still
+    // serving its events, is asked to close the window meanwhile.
+    std::atomic<bool> once{false};
+    SetWalkOpenFailureForTesting([&](const std::string&) {
+        if (once.exchange(true)) return false;
+        std::promise<void> tried;
+        test::PostToWindowThread([&] {
+            EXPECT_FALSE(button(*w, "btClear")->isEnabled());
+            EXPECT_FALSE(button(*w, "btClose")->isEnabled());
+            w->close(); // the title bar's Close, as Esc
+            EXPECT_TRUE(w->isVisible());
+            tried.set_value();
+        });
+        tried.get_future().wait();
+        return false;
+    });
+    whenRemovalOpens(1, 10, [](TfrmReallyDelete* r) { r->reject(); });
+    click(button(*w, "btClear"));
+    SetWalkOpenFailureForTesting(nullptr);
+    EXPECT_TRUE(once);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(button(*w, "btClear")->isEnabled());
+    EXPECT_TRUE(button(*w, "btClose")->isEnabled());
+}
 
 TEST_F(CacheClearTest, OldFilesGoToTheTrashAndTheWindowStaysOpen) {
     const std::string cache = firefoxCache("p.default");
