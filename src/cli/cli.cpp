@@ -1,8 +1,14 @@
 #include "cli/cli.h"
+#include "cleanup/tempfiles.h"
+#include "cleanup/tempsearch.h"
 #include "cli/cliargs.h"
 #include "cli/clioutput.h"
+#include "finders/datesearch.h"
 #include "finders/filesearch.h"
+#include "finders/folderhogsearch.h"
+#include "platform/paths.h"
 #include "platform/terminal.h"
+#include "shell/settings.h"
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -18,7 +24,7 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-FileSearchCriteria CriteriaOf(const CliRequest& request, std::vector<std::string> roots) {
+FileSearchCriteria FileCriteriaOf(const CliRequest& request, std::vector<std::string> roots) {
     FileSearchCriteria c;
     c.finder = request.command == Subcommand::Duplicates ? FinderMode::Duplicates
                                                          : FinderMode::FileHogs;
@@ -49,17 +55,49 @@ FileSearchCriteria CriteriaOf(const CliRequest& request, std::vector<std::string
     return c;
 }
 
-// Runs the search on a thread of its own while this one keeps the progress
-// line (about ten times a second) up to date.
-FileSearchResult RunWithProgress(FileSearch& search, const CliStreams& io, bool showProgress) {
-    FileSearchResult result;
+DateSearchCriteria DateCriteriaOf(const CliRequest& request, std::vector<std::string> roots) {
+    DateSearchCriteria c;
+    c.what = request.what;
+    if (request.after && request.before)
+        c.range = DateRange(DateWhen::Between, *request.after, *request.before);
+    else if (request.after)
+        c.range = DateRange(DateWhen::OnOrAfter, *request.after, kNoDate);
+    else
+        c.range = DateRange(DateWhen::OnOrBefore, request.before.value_or(kNoDate), kNoDate);
+    c.walk.mask = request.pattern;
+    c.walk.hiddenFolders = request.hidden;
+    c.walkThreads = request.threads;
+    c.roots = std::move(roots);
+    return c;
+}
+
+TempFileCriteria TempCriteriaOf(const CliRequest& request, std::vector<std::string> roots) {
+    TempFileCriteria c;
+    if (request.tempPatterns.empty()) {
+        c.patterns = ReadTempPatterns(SettingsStore::Main());
+    } else {
+        for (const std::string& pattern : request.tempPatterns)
+            c.patterns << QString::fromStdString(pattern);
+    }
+    c.hiddenFolders = request.hidden;
+    c.walkThreads = request.threads;
+    c.roots = std::move(roots);
+    return c;
+}
+
+// Runs `run` on a thread of its own while this one keeps the progress line
+// (about ten times a second) up to date.
+template <typename Result>
+Result RunWithProgress(const std::function<Result()>& run, const std::function<std::string()>& line,
+                       const CliStreams& io, bool showProgress) {
+    Result result{};
     std::exception_ptr failure;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     std::thread worker([&] {
         try {
-            result = search.run();
+            result = run();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -72,7 +110,7 @@ FileSearchResult RunWithProgress(FileSearch& search, const CliStreams& io, bool 
         std::unique_lock lock(mutex);
         while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
             if (!showProgress) continue;
-            Print(io.err, "\r\033[K" + ProgressLine(search));
+            Print(io.err, "\r\033[K" + line());
             std::fflush(io.err);
             shown = true;
         }
@@ -81,6 +119,32 @@ FileSearchResult RunWithProgress(FileSearch& search, const CliStreams& io, bool 
     if (shown) Print(io.err, "\r\033[K");
     if (failure) std::rethrow_exception(failure);
     return result;
+}
+
+// What every search may end with besides its list; true when it counts as a failure.
+bool ReportWalk(const RootsWalked& walked, const std::vector<std::string>& roots, bool full,
+                const CliStreams& io) {
+    bool failed = false;
+    for (size_t i : walked.unopened) {
+        Print(io.err, "quillon: " + roots[i] + ": could not be opened\n");
+        failed = true;
+    }
+    if (full || walked.end == WalkEnd::ListFull) {
+        Print(io.err, "quillon: too many files: the list is incomplete\n");
+        failed = true;
+    }
+    return failed;
+}
+
+// A list of files: written, and its summary after a table.
+bool WriteFiles(const Listing& listing, const CliRequest& request, const CliStreams& io) {
+    if (!WriteListing(listing, request, io.out)) {
+        Print(io.err, "quillon: could not write the list\n");
+        return false;
+    }
+    if (!request.quiet && request.format == OutputFormat::Table)
+        Print(io.out, SummaryLine(listing, request));
+    return true;
 }
 
 } // namespace
@@ -114,41 +178,74 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
         roots.push_back(root);
     }
     if (roots.empty()) return 1;
+    const bool progress = io.progress && !request.quiet;
 
-    FileStore store;
-    FileSearch search(CriteriaOf(request, roots), store);
-    FileSearchResult result;
     try {
-        result = RunWithProgress(search, io, io.progress && !request.quiet);
+        switch (request.command) {
+        case Subcommand::Duplicates:
+        case Subcommand::Hogs: {
+            FileStore store;
+            FileSearch search(FileCriteriaOf(request, roots), store);
+            FileSearchResult result = RunWithProgress<FileSearchResult>(
+                [&] { return search.run(); }, [&] { return ProgressLine(search); }, io, progress);
+            failed = ReportWalk(result.walked, roots, false, io) || failed;
+            if (result.outOfMemory) {
+                Print(io.err, "quillon: not enough memory to compare the contents of every file: "
+                              "only the groups decided so far are listed\n");
+                failed = true;
+            }
+            if (result.unreadable > 0)
+                Print(io.err, "quillon: " + std::to_string(result.unreadable) +
+                                  (result.unreadable == 1
+                                       ? " file could not be read and was left out\n"
+                                       : " files could not be read and were left out\n"));
+            if (!WriteFiles(FileListingOf(store, request, result), request, io)) return 1;
+            break;
+        }
+        case Subcommand::Dates:
+        case Subcommand::Temp: {
+            FileStore store;
+            FoundFiles found;
+            if (request.command == Subcommand::Dates) {
+                DateSearch search(DateCriteriaOf(request, roots), store);
+                found = RunWithProgress<FoundFiles>([&] { return search.run(); },
+                                                    [&] { return ProgressLine(search.control()); },
+                                                    io, progress);
+            } else {
+                TempFileSearch search(TempCriteriaOf(request, roots), store);
+                found = RunWithProgress<FoundFiles>([&] { return search.run(); },
+                                                    [&] { return ProgressLine(search.control()); },
+                                                    io, progress);
+            }
+            failed = ReportWalk(found.walked, roots, false, io) || failed;
+            // Files by date are listed as found; temporary files largest first.
+            const bool bySize = request.command == Subcommand::Temp;
+            if (!WriteFiles(PlainListingOf(store, std::move(found.rows), bySize), request, io))
+                return 1;
+            break;
+        }
+        case Subcommand::Folders: {
+            FolderHogCriteria c;
+            c.mode = request.folderMode;
+            c.hiddenFolders = request.hidden;
+            c.walkThreads = request.threads;
+            c.roots = roots;
+            FolderHogSearch search(std::move(c));
+            const FolderHogResult result = RunWithProgress<FolderHogResult>(
+                [&] { return search.run(); }, [&] { return ProgressLine(search.control()); }, io,
+                progress);
+            failed = ReportWalk(result.walked, roots, result.full, io) || failed;
+            if (!WriteFolders(result.rows, request, io.out)) {
+                Print(io.err, "quillon: could not write the list\n");
+                return 1;
+            }
+            break;
+        }
+        }
     } catch (const std::exception& e) {
         Print(io.err, std::string("quillon: ") + e.what() + "\n");
         return 1;
     }
-    for (size_t i : result.walked.unopened) {
-        Print(io.err, "quillon: " + roots[i] + ": could not be opened\n");
-        failed = true;
-    }
-    if (result.walked.end == WalkEnd::ListFull) {
-        Print(io.err, "quillon: too many files: the list is incomplete\n");
-        failed = true;
-    }
-    if (result.outOfMemory) {
-        Print(io.err, "quillon: not enough memory to compare the contents of every file: only "
-                      "the groups decided so far are listed\n");
-        failed = true;
-    }
-    if (result.unreadable > 0)
-        Print(io.err, "quillon: " + std::to_string(result.unreadable) +
-                          (result.unreadable == 1 ? " file could not be read and was left out\n"
-                                                  : " files could not be read and were left out\n"));
-
-    const Listing listing = ListingOf(store, request, result);
-    if (!WriteListing(listing, request, io.out)) {
-        Print(io.err, "quillon: could not write the list\n");
-        return 1;
-    }
-    if (!request.quiet && request.format == OutputFormat::Table)
-        Print(io.out, SummaryLine(listing, request));
     return failed ? 1 : 0;
 }
 

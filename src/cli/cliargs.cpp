@@ -12,8 +12,27 @@ struct Named {
     std::string_view name;
     Subcommand command;
 };
-constexpr std::array kSubcommands{Named{"duplicates", Subcommand::Duplicates},
-                                  Named{"hogs", Subcommand::Hogs}};
+constexpr std::array kSubcommands{
+    Named{"duplicates", Subcommand::Duplicates}, Named{"hogs", Subcommand::Hogs},
+    Named{"dates", Subcommand::Dates}, Named{"folders", Subcommand::Folders},
+    Named{"temp", Subcommand::Temp}};
+
+// "2026-05-25": the start of that day, local time.
+std::optional<DateTime> ParseDay(std::string_view text) {
+    int y = 0, m = 0, d = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto number = [&](size_t at, size_t n, int& into) {
+        return std::from_chars(text.data() + at, text.data() + at + n, into).ptr == text.data() + at + n;
+    };
+    if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d)) return std::nullopt;
+    if (y < 1601 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    const DateTime day = EncodeDateTime(y, m, d);
+    // 31 February and the like do not survive the round trip.
+    int yy = 0, mm = 0, dd = 0;
+    DecodeDate(day, yy, mm, dd);
+    if (yy != y || mm != m || dd != d) return std::nullopt;
+    return day;
+}
 
 struct MatchName {
     std::string_view name;
@@ -139,7 +158,8 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
                                            "size-type, type-time or contents)"
                                      : "option '--match' needs a value"};
             else request.match = *mode;
-        } else if (name == "--min" || name == "--max") {
+        } else if ((name == "--min" || name == "--max") &&
+                   (request.command == Subcommand::Duplicates || request.command == Subcommand::Hogs)) {
             const std::optional<std::string> v = value();
             const std::optional<int64_t> size = v ? ParseSize(*v) : std::nullopt;
             if (!size)
@@ -147,10 +167,29 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
                                            " (a number, optionally followed by K, M, G or T)"
                                      : "option " + Quoted(name) + " needs a value"};
             else (name == "--min" ? request.minSize : request.maxSize) = *size;
-        } else if (name == "--pattern") {
+        } else if (name == "--pattern" && request.command != Subcommand::Folders) {
             const std::optional<std::string> v = value();
             if (!v || v->empty()) error = UsageError{"option '--pattern' needs a value"};
+            else if (request.command == Subcommand::Temp) request.tempPatterns.push_back(*v);
             else request.pattern = *v;
+        } else if ((name == "--accessed" || name == "--created" || name == "--modified") &&
+                   request.command == Subcommand::Dates) {
+            bool set = false;
+            error = flag(set);
+            request.what = name == "--accessed" ? DateWhat::Accessed
+                           : name == "--created" ? DateWhat::Created
+                                                 : DateWhat::Modified;
+        } else if ((name == "--before" || name == "--after") && request.command == Subcommand::Dates) {
+            const std::optional<std::string> v = value();
+            const std::optional<DateTime> day = v ? ParseDay(*v) : std::nullopt;
+            if (!day)
+                error = UsageError{v ? "invalid date " + Quoted(*v) + " (YYYY-MM-DD)"
+                                     : "option " + Quoted(name) + " needs a value"};
+            else (name == "--before" ? request.before : request.after) = *day;
+        } else if (name == "--all" && request.command == Subcommand::Folders) {
+            bool set = false;
+            error = flag(set);
+            request.folderMode = FolderHogMode::All;
         } else if (name == "--threads") {
             const std::optional<std::string> v = value();
             unsigned threads = 0;
@@ -167,41 +206,66 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
     if (request.folders.empty()) return UsageError{"no folder given"};
     if (request.minSize && request.maxSize && *request.minSize > *request.maxSize)
         return UsageError{"the smallest size (--min) is larger than the largest (--max)"};
+    if (request.command == Subcommand::Dates && !request.before && !request.after)
+        return UsageError{"dates needs --before DATE, --after DATE or both"};
+    if (request.before && request.after && DayNumber(*request.after) > DayNumber(*request.before))
+        return UsageError{"the --after date lies after the --before date"};
     return request;
 }
 
 std::string UsageText(Subcommand command) {
-    const std::string common =
-        "  --pattern GLOB   only files whose name matches (default *.*)\n"
-        "  --min SIZE       only files of at least SIZE (4096, 250K, 10M, 1.5G)\n"
-        "  --max SIZE       only files of at most SIZE\n"
+    const std::string output =
         "  --hidden         also enter folders whose name begins with a dot\n"
-        "  --json           JSON Lines, one file per line\n"
+        "  --json           JSON Lines, one line per file or folder\n"
         "  --csv            CSV with a header line\n"
         "  --bytes          sizes as plain numbers of bytes\n"
         "  -q, --quiet      no progress line and no summary\n"
         "  --threads N      walker threads (default: the cores, at most 8)\n"
         "  -h, --help       show this help\n";
-    if (command == Subcommand::Duplicates)
-        return "Usage: quillon duplicates [options] FOLDER...\n"
-               "\n"
-               "Lists the files that are copies of each other, group after group. A search\n"
-               "never leaves the file system of the folder it starts in.\n"
-               "\n"
-               "Options:\n"
+    const std::string sizes =
+        "  --pattern GLOB   only files whose name matches (default *.*)\n"
+        "  --min SIZE       only files of at least SIZE (4096, 250K, 10M, 1.5G)\n"
+        "  --max SIZE       only files of at most SIZE\n";
+    const std::string never =
+        "A search never leaves the file system of the folder it starts in.\n\nOptions:\n";
+    switch (command) {
+    case Subcommand::Duplicates:
+        return "Usage: quillon duplicates [options] FOLDER...\n\n"
+               "Lists the files that are copies of each other, group after group.\n" +
+               never +
                "  --match MODE     what makes two files copies: name (default), name-size,\n"
                "                   name-size-time, size, size-time, size-type, type-time,\n"
                "                   contents\n"
                "  --contents       the same as --match contents: equal bytes\n"
                "  (empty files are left out unless --min 0 is given)\n" +
-               common;
-    return "Usage: quillon hogs [options] FOLDER...\n"
-           "\n"
-           "Lists files largest first. A search never leaves the file system of the\n"
-           "folder it starts in.\n"
-           "\n"
-           "Options:\n" +
-           common;
+               sizes + output;
+    case Subcommand::Hogs:
+        return "Usage: quillon hogs [options] FOLDER...\n\nLists files largest first.\n" + never +
+               sizes + output;
+    case Subcommand::Dates:
+        return "Usage: quillon dates [options] --before DATE|--after DATE FOLDER...\n\n"
+               "Lists the files whose time falls on or before, on or after, or between\n"
+               "days (YYYY-MM-DD; both --after and --before: between them).\n" +
+               never +
+               "  --modified       the time of the last change (default)\n"
+               "  --accessed       the time of the last access\n"
+               "  --created        the time of creation (files without one pass --before only)\n"
+               "  --before DATE    on or before the day\n"
+               "  --after DATE     on or after the day\n"
+               "  --pattern GLOB   only files whose name matches (default *.*)\n" +
+               output;
+    case Subcommand::Folders:
+        return "Usage: quillon folders [options] FOLDER...\n\n"
+               "Lists folders largest first: each folder right under a folder given, with\n"
+               "everything below it, or with --all every folder with what lies directly in it.\n" +
+               never + "  --all            every folder\n" + output;
+    case Subcommand::Temp:
+        return "Usage: quillon temp [options] FOLDER...\n\n"
+               "Lists temporary files (the quick clean's patterns, or those given), largest\n"
+               "first; nothing inside a trash.\n" +
+               never + "  --pattern GLOB   a pattern such as *.tmp; may be given again\n" + output;
+    }
+    return {};
 }
 
 } // namespace quillon

@@ -2,7 +2,9 @@
 // The command line's words: which subcommand, its folders and options, parsed
 // into typed values. Parsing never touches the disk; a word it cannot take is
 // a usage error with a message that names it.
+#include "finders/daterange.h"
 #include "finders/duplines.h"
+#include "finders/folderhogs.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace quillon {
 
-enum class Subcommand { Duplicates, Hogs };
+enum class Subcommand { Duplicates, Hogs, Dates, Folders, Temp };
 
 enum class OutputFormat { Table, JsonLines, Csv };
 
@@ -23,6 +25,16 @@ struct CliRequest {
     std::optional<int64_t> minSize; // bytes
     std::optional<int64_t> maxSize;
     std::string pattern = "*.*";
+    // dates: which time, and the days it lies on or after and on or before
+    // (both: between), as local date-times at the start of the day.
+    DateWhat what = DateWhat::Modified;
+    std::optional<DateTime> after;
+    std::optional<DateTime> before;
+    // folders: Main (the folders right under each folder given) or All.
+    FolderHogMode folderMode = FolderHogMode::Main;
+    // temp: the patterns given (--pattern, any number); none: the quick
+    // clean's list as the windows keep it.
+    std::vector<std::string> tempPatterns;
     bool hidden = false;  // enter folders whose name begins with a dot
     OutputFormat format = OutputFormat::Table;
     bool rawBytes = false; // --bytes: sizes as plain numbers

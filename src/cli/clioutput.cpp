@@ -3,6 +3,9 @@
 #include "platform/paths.h"
 #include "scan/gridexport.h"
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QLocale>
 #include <algorithm>
 
@@ -41,14 +44,21 @@ std::string SizeText(int64_t bytes, bool raw) {
     return QLocale::system().formattedDataSize(bytes).toStdString();
 }
 
-Listing ListingOf(const FileStore& store, const CliRequest& request, FileSearchResult& result) {
-    Listing listing{store, std::move(result.rows), {}, 0, 0, 0};
-    if (request.command == Subcommand::Hogs) {
-        // Largest first; files of one size in the order they were found.
+Listing PlainListingOf(const FileStore& store, std::vector<uint32_t> rows, bool bySize) {
+    Listing listing{store, std::move(rows), {}, 0, 0, 0};
+    // Largest first; files of one size in the order they were found.
+    if (bySize)
         std::stable_sort(listing.rows.begin(), listing.rows.end(), [&](uint32_t a, uint32_t b) {
             return store.row(a).size > store.row(b).size;
         });
-    } else if (request.match == MatchMode::Content) {
+    for (uint32_t row : listing.rows) listing.bytes += store.row(row).size;
+    return listing;
+}
+
+Listing FileListingOf(const FileStore& store, const CliRequest& request, FileSearchResult& result) {
+    if (request.command == Subcommand::Hogs) return PlainListingOf(store, std::move(result.rows), true);
+    Listing listing{store, std::move(result.rows), {}, 0, 0, 0};
+    if (request.match == MatchMode::Content) {
         listing.groupOf = std::move(result.groupOf);
         listing.groups = result.groups;
         listing.freeable = result.freeable;
@@ -110,7 +120,7 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
 std::string SummaryLine(const Listing& listing, const CliRequest& request) {
     const auto files = static_cast<int64_t>(listing.rows.size());
     if (files == 0) return "No files found.\n";
-    if (request.command == Subcommand::Hogs)
+    if (request.command != Subcommand::Duplicates)
         return Plural(files, "file", "files") + ", " + SizeText(listing.bytes, request.rawBytes) +
                " in all\n";
     std::string line = Plural(files, "file", "files") + " in " +
@@ -120,11 +130,82 @@ std::string SummaryLine(const Listing& listing, const CliRequest& request) {
     return line + "\n";
 }
 
+bool WriteFolders(const std::vector<FolderRow>& rows, const CliRequest& request, std::FILE* out) {
+    std::string text;
+    int64_t bytes = 0;
+    if (request.format == OutputFormat::Table) {
+        struct Line {
+            std::string size, files, subfolders, accessed, path;
+        };
+        std::vector<Line> lines;
+        size_t widths[4] = {4, 5, 7, 8};
+        for (const FolderRow& row : rows) {
+            const FolderTotals& t = row.totals;
+            bytes += t.bytes;
+            Line line{SizeText(t.bytes, request.rawBytes), std::to_string(t.files),
+                      std::to_string(t.subfolders), DateText(t.latestAccess),
+                      DisplayPath(t.folder).toStdString()};
+            const std::string* cells[4] = {&line.size, &line.files, &line.subfolders, &line.accessed};
+            for (size_t c = 0; c < 4; ++c)
+                widths[c] = std::max(widths[c], static_cast<size_t>(QString::fromStdString(*cells[c]).size()));
+            lines.push_back(std::move(line));
+        }
+        if (!rows.empty()) {
+            text = Padded("SIZE", widths[0], true) + "  " + Padded("FILES", widths[1], true) + "  " +
+                   Padded("FOLDERS", widths[2], true) + "  " + Padded("ACCESSED", widths[3], false) +
+                   "  PATH\n";
+            for (const Line& l : lines)
+                text += Padded(l.size, widths[0], true) + "  " + Padded(l.files, widths[1], true) +
+                        "  " + Padded(l.subfolders, widths[2], true) + "  " +
+                        Padded(l.accessed, widths[3], false) + "  " + l.path + '\n';
+        }
+        if (!request.quiet)
+            text += rows.empty() ? std::string("No folders found.\n")
+                                 : Plural(static_cast<int64_t>(rows.size()), "folder", "folders") +
+                                       ", " + SizeText(bytes, request.rawBytes) + " in all\n";
+        return Write(out, text) && std::fflush(out) == 0;
+    }
+    // Raw values, as the file lists export them: paths that are not UTF-8
+    // escaped (\xHH, a backslash doubled) and said so.
+    const bool csv = request.format == OutputFormat::Csv;
+    if (csv) text = "path,size,files,subfolders,accessed\r\n";
+    for (const FolderRow& row : rows) {
+        const FolderTotals& t = row.totals;
+        const bool valid = IsValidUtf8(t.folder);
+        const QString path = QString::fromStdString(valid ? t.folder : EscapeNonUtf8(t.folder));
+        const QString accessed = t.latestAccess == kNoDate
+                                     ? QString()
+                                     : ToQDateTime(t.latestAccess).toOffsetFromUtc(
+                                           ToQDateTime(t.latestAccess).offsetFromUtc()).toString(Qt::ISODate);
+        if (csv) {
+            QString quoted = path;
+            if (quoted.contains(QRegularExpression("[,\"\r\n]")))
+                quoted = '"' + QString(quoted).replace("\"", "\"\"") + '"';
+            text += (quoted + ',' + QString::number(t.bytes) + ',' + QString::number(t.files) + ',' +
+                     QString::number(t.subfolders) + ',' + accessed + "\r\n")
+                        .toStdString();
+            continue;
+        }
+        QJsonObject record{{"path", path},
+                           {"size", static_cast<qint64>(t.bytes)},
+                           {"files", static_cast<qint64>(t.files)},
+                           {"subfolders", static_cast<qint64>(t.subfolders)},
+                           {"accessed", accessed.isEmpty() ? QJsonValue() : QJsonValue(accessed)}};
+        if (!valid) record.insert("path_escaped", true);
+        text += QJsonDocument(record).toJson(QJsonDocument::Compact).toStdString() + '\n';
+    }
+    return Write(out, text) && std::fflush(out) == 0;
+}
+
 std::string ProgressLine(const FileSearch& search) {
     if (const std::optional<ContentProgress> progress = search.contentProgress())
         return ContentProgressText(*progress).toStdString();
-    const std::string folder = DisplayPath(search.control().currentFolder()).toStdString();
-    std::string line = "Searching: " + Plural(search.control().found(), "file", "files") + " found";
+    return ProgressLine(search.control());
+}
+
+std::string ProgressLine(const SearchControl& control) {
+    const std::string folder = DisplayPath(control.currentFolder()).toStdString();
+    std::string line = "Searching: " + Plural(control.found(), "file", "files") + " found";
     if (!folder.empty()) line += " · " + folder;
     // One line of a terminal: a long folder is cut at its start.
     constexpr size_t kMaxChars = 100;

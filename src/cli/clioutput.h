@@ -19,7 +19,9 @@ struct Listing {
 };
 
 // Duplicates group after group (the group numbers from 0), hogs largest first.
-Listing ListingOf(const FileStore& store, const CliRequest& request, FileSearchResult& result);
+Listing FileListingOf(const FileStore& store, const CliRequest& request, FileSearchResult& result);
+// Files without groups, in the order given or largest first.
+Listing PlainListingOf(const FileStore& store, std::vector<uint32_t> rows, bool bySize);
 
 // False when the stream could not be written.
 bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out);
@@ -27,10 +29,15 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
 // "12 files in 5 groups; keeping one of each frees 3.4 MiB" and the like.
 std::string SummaryLine(const Listing& listing, const CliRequest& request);
 
+// Folder lines (largest first as given): a table with its summary, JSON
+// Lines or CSV. False when the stream could not be written.
+bool WriteFolders(const std::vector<FolderRow>& rows, const CliRequest& request, std::FILE* out);
+
 // A size as the user's locale writes it ("1.5 MiB"), or the plain number.
 std::string SizeText(int64_t bytes, bool raw);
 
 // The progress line while a search runs.
 std::string ProgressLine(const FileSearch& search);
+std::string ProgressLine(const SearchControl& control);
 
 } // namespace quillon

@@ -2,10 +2,12 @@
 // how bad input ends (the message and the exit status).
 #include "cli/cli.h"
 #include "cli/cliargs.h"
+#include "platform/clock.h"
 #include "support/world.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -183,6 +185,12 @@ TEST(CliRun, BadInputSaysWhatAndEndsWithItsStatus) {
         {{"duplicates", "--threads", "0", w.dir}, 2, "'--threads' needs a number"},
         {{"hogs", w.dir + "/missing"}, 1, "/missing: No such file or directory"},
         {{"hogs", w.dir + "/big.bin"}, 1, "/big.bin: Not a directory"},
+        {{"dates", w.dir}, 2, "dates needs --before DATE, --after DATE or both"},
+        {{"dates", "--before", "2024-02-30", w.dir}, 2, "invalid date '2024-02-30'"},
+        {{"dates", "--after", "2024-05-02", "--before", "2024-05-01", w.dir}, 2,
+         "the --after date lies after the --before date"},
+        {{"folders", "--min", "1K", w.dir}, 2, "unknown option '--min'"},
+        {{"temp", "--all", w.dir}, 2, "unknown option '--all'"},
     };
     for (const Case& c : cases) {
         const Ran ran = Cli(c.args);
@@ -201,11 +209,65 @@ TEST(CliRun, BadInputSaysWhatAndEndsWithItsStatus) {
 }
 
 TEST(CliRun, HelpOfEachSubcommand) {
-    for (const char* command : {"duplicates", "hogs"}) {
+    for (const char* command : {"duplicates", "hogs", "dates", "folders", "temp"}) {
         const Ran ran = Cli({command, "--help"});
         EXPECT_EQ(ran.status, 0);
         EXPECT_EQ(ran.out.rfind(std::string("Usage: quillon ") + command, 0), 0u) << ran.out;
     }
+}
+
+// Files by date, folders and temporary files, each against a world of its own.
+TEST(CliRun, DatesFoldersAndTempList) {
+    test::TestWorld world;
+    world.makeFile("t/old/a.txt", 10, EncodeDateTime(2024, 5, 1, 12));
+    world.makeFile("t/new/b.txt", 20, EncodeDateTime(2024, 6, 1, 12));
+    world.makeFile("t/new/deep/c.tmp", 4000, EncodeDateTime(2024, 6, 2, 12));
+    world.makeFile("t/d.tmp", 7, EncodeDateTime(2024, 6, 3, 12));
+    const std::string dir = world.path("t");
+    const auto names = [](const Ran& ran) {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(ran.out))
+            if (line.find('/') != std::string::npos) out.push_back(line.substr(line.rfind('/') + 1));
+        return out;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> listed;
+        bool ordered; // files by date come in the file system's order
+    };
+    const Case cases[] = {
+        {{"dates", "-q", "--before", "2024-05-01", dir}, {"a.txt"}, false},
+        {{"dates", "-q", "--after", "2024-06-02", dir}, {"c.tmp", "d.tmp"}, false},
+        {{"dates", "-q", "--after", "2024-05-02", "--before", "2024-06-01", dir}, {"b.txt"}, false},
+        {{"dates", "-q", "--after", "2024-01-01", "--pattern", "*.txt", dir}, {"a.txt", "b.txt"},
+         false},
+        // Largest first.
+        {{"temp", "-q", "--pattern", "*.tmp", dir}, {"c.tmp", "d.tmp"}, true},
+        {{"temp", "-q", "--pattern", "*.txt", "--pattern", "*.tmp", dir},
+         {"c.tmp", "b.txt", "a.txt", "d.tmp"}, true},
+        // Main: the folders right under the one given, largest first.
+        {{"folders", "-q", dir}, {"new", "old"}, true},
+        {{"folders", "-q", "--all", dir}, {"deep", "new", "old", "t"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Ran ran = Cli(c.args);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        std::vector<std::string> listed = names(ran);
+        if (!c.ordered) std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, c.listed) << ran.out;
+    }
+    const Ran json = Cli({"folders", "--json", dir});
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 2u) << json.out;
+    const QJsonObject first = QJsonDocument::fromJson(QByteArray::fromStdString(lines[0])).object();
+    EXPECT_EQ(first["path"].toString().toStdString(), dir + "/new");
+    EXPECT_EQ(first["size"].toInt(), 4020);
+    EXPECT_EQ(first["files"].toInt(), 2);
+    const Ran table = Cli({"folders", "--bytes", dir});
+    EXPECT_EQ(Lines(table.out).back(), "2 folders, 4030 in all");
 }
 
 } // namespace
