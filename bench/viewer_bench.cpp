@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
         viewer.repaint();
         report("Ctrl+End before the count (scan back from the end)", t.seconds());
-        std::printf("    caret line known: %s\n", viewer.caretLine() >= 0 ? "yes" : "no");
+        std::printf("    caret line known: %s\n", viewer.caretLine().has_value() ? "yes" : "no");
     }
     {
         Timer t;
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
         rate(matchCase ? "find near the end, match case" : "find near the end, ignoring case",
              double(kTextSize), seconds, "goal >= 500 MB/s");
         std::printf("    found: %s at line %lld\n", found ? "yes" : "no",
-                    static_cast<long long>(viewer.caretLine()));
+                    static_cast<long long>(viewer.caretLine().value_or(-1)));
     }
     {
         Timer t;
