@@ -6,14 +6,12 @@
 #include "finders/datesearch.h"
 #include "finders/filesearch.h"
 #include "finders/folderhogsearch.h"
+#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "shell/settings.h"
 #include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <utility>
 #include <variant>
 
 namespace quillon {
@@ -91,33 +89,18 @@ template <typename Result>
 Result RunWithProgress(const std::function<Result()>& run, const std::function<std::string()>& line,
                        const CliStreams& io, bool showProgress) {
     Result result{};
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread worker([&] {
-        try {
-            result = run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard lock(mutex);
-        done = true;
-        ended.notify_all();
-    });
     bool shown = false;
-    {
-        std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
-            if (!showProgress) continue;
-            Print(io.err, "\r\033[K" + line());
-            std::fflush(io.err);
-            shown = true;
-        }
-    }
-    worker.join();
+    bool first = true;
+    RunWithTurns([&] { result = run(); },
+                 [&] {
+                     // The first turn comes before any work: nothing to show yet.
+                     if (std::exchange(first, false) || !showProgress) return;
+                     Print(io.err, "\r\033[K" + line());
+                     std::fflush(io.err);
+                     shown = true;
+                 },
+                 {}, std::chrono::milliseconds(100));
     if (shown) Print(io.err, "\r\033[K");
-    if (failure) std::rethrow_exception(failure);
     return result;
 }
 

@@ -36,8 +36,8 @@ void EventPump::ServeNow() {
     lastServe().start();
 }
 
-void RunWhileServing(const std::function<void()>& work, const std::function<void()>& turn,
-                     const std::function<void()>& stop) {
+void RunWithTurns(const std::function<void()>& work, const std::function<void()>& turn,
+                  const std::function<void()>& stop, std::chrono::milliseconds interval) {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -58,15 +58,24 @@ void RunWhileServing(const std::function<void()>& work, const std::function<void
         if (stop) stop();
         worker.join();
     });
-    constexpr std::chrono::milliseconds kWait(10);
     for (;;) {
-        EventPump::Serve();
         if (turn) turn();
         std::unique_lock lock(mutex);
-        if (ended.wait_for(lock, kWait, [&] { return done; })) break;
+        if (ended.wait_for(lock, interval, [&] { return done; })) break;
     }
     worker.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+void RunWhileServing(const std::function<void()>& work, const std::function<void()>& turn,
+                     const std::function<void()>& stop) {
+    RunWithTurns(
+        work,
+        [&turn] {
+            EventPump::Serve();
+            if (turn) turn();
+        },
+        stop, std::chrono::milliseconds(10));
 }
 
 } // namespace quillon

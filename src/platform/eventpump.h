@@ -2,6 +2,7 @@
 // Long work runs on the GUI thread; it calls Serve() after every entry so the
 // window repaints and Abort / Esc work, without an event-loop turn per entry.
 #include <QElapsedTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -31,5 +32,12 @@ public:
 // so that the work ends, and it is waited for.
 void RunWhileServing(const std::function<void()>& work, const std::function<void()>& turn,
                      const std::function<void()>& stop);
+
+// The same without events (the command line): runs `work` on a thread of its
+// own and calls `turn` every `interval` on this one until the work ended; an
+// exception of the work, or of `turn` (after `stop` and the work's end), is
+// thrown here.
+void RunWithTurns(const std::function<void()>& work, const std::function<void()>& turn,
+                  const std::function<void()>& stop, std::chrono::milliseconds interval);
 
 } // namespace quillon

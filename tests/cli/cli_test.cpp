@@ -44,6 +44,12 @@ Ran Cli(const std::vector<std::string>& args) {
     return ran;
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += word + " ";
+    return text;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -101,9 +107,7 @@ TEST(CliRun, EachInvocationListsWhatItAsksFor) {
          {"same.txt", "same.txt", "same.txt"}},
     };
     for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.args) shown += a + " ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Joined(c.args));
         const Ran ran = Cli(c.args);
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.err, "");
@@ -250,9 +254,7 @@ TEST(CliRun, DatesFoldersAndTempList) {
         {{"folders", "-q", "--all", dir}, {"deep", "new", "old", "t"}, true},
     };
     for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.args) shown += a + " ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(Joined(c.args));
         const Ran ran = Cli(c.args);
         EXPECT_EQ(ran.status, 0) << ran.err;
         std::vector<std::string> listed = names(ran);
