@@ -57,7 +57,13 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/quillon" -platform offscreen -x >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ] || fail "-x after -platform offscreen exited $status"
 # The manual page and the bash completion.
-[ -f "$prefix/share/man/man1/quillon.1" ] || fail "no manual page"
+[ -f "$prefix/share/man/man1/quillon.1.gz" ] || fail "no manual page"
+# It renders without a warning from man's own checks.
+if command -v man >/dev/null; then
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quillon.1.gz" 2>&1 >/dev/null) \
+      || fail "man could not render the manual page: $warnings"
+  [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+fi
 completion="$prefix/share/bash-completion/completions/quillon"
 [ -f "$completion" ] && bash -n "$completion" || fail "no bash completion, or it does not parse"
 # A subcommand runs with no display at all (xcb would abort without one):
@@ -75,4 +81,21 @@ err=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/bin/quillon
     || status=$?
 [ "$status" = 1 ] && [[ "$err" == *"missing: No such file or directory"* ]] \
     || fail "hogs of a missing folder exited $status: $err"
-echo "install check passed: $desktop, $metainfo, 9 icons, --version, --help, unknown options, hogs, manual page, completion"
+# The Debian package, when lintian is there to judge it: no errors (warnings
+# such as a first upload closing no bug are for Debian's own archive).
+checked="$desktop, $metainfo, 9 icons, --version, --help, unknown options, hogs, manual page, completion"
+if command -v lintian >/dev/null && command -v cpack >/dev/null; then
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$prefix/package" >/dev/null \
+        || fail "cpack could not make the Debian package"
+    deb=$(ls "$prefix"/package/quillon_*.deb)
+    status=0
+    lintian --fail-on error --tag-display-limit 0 "$deb" > "$prefix/lintian.txt" 2>&1 || status=$?
+    grep -v "root privileges" "$prefix/lintian.txt" >&2 || true
+    [ "$status" = 0 ] || fail "lintian found errors in $deb (status $status)"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/quillon > "$prefix/packaged-quillon"
+    if readelf -S "$prefix/packaged-quillon" | grep -q '\.symtab'; then
+        fail "the packaged program is not stripped"
+    fi
+    checked="$checked, Debian package (lintian)"
+fi
+echo "install check passed: $checked"
