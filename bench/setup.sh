@@ -10,7 +10,7 @@
 #
 # What the scripts run, by package: du, cp, rm, sync (coreutils), find and xargs
 # (findutils), bc, GNU time (/usr/bin/time), python3; the peers of the duplicate
-# rounds (jdupes, fdupes, rmlint); the removal comparison's zip, unzip and gio
+# rounds (jdupes, fdupes, rmlint); the walk rounds' ncdu and gdu; the removal comparison's zip, unzip and gio
 # (libglib2.0-bin); the screen-reader and small-files rounds' dbus-run-session
 # (dbus), at-spi-bus-launcher (at-spi2-core) and Xvfb (xvfb) when no DISPLAY is
 # given. The build adds Google Benchmark (bench_protected).
@@ -20,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/packages.sh"
 
 bench_packages=(libbenchmark-dev coreutils findutils bc time python3
-                jdupes fdupes rmlint zip unzip libglib2.0-bin
+                jdupes fdupes rmlint ncdu gdu zip unzip libglib2.0-bin
                 dbus at-spi2-core xvfb)
 
 if [ "${1:-}" = --tools ]; then

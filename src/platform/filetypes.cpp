@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QFile>
 #include <QSet>
+#include <QStandardPaths>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -53,6 +55,33 @@ std::optional<bool> GlobMatches(QStringView pattern, QStringView name) {
     return GlobMatches(pattern.mid(1), name.mid(1));
 }
 
+// Every file-name pattern of the database, lower case. They are read from the
+// database's own pattern lists ("mime/globs2" in each data folder: lines of
+// "weight:type:pattern[:flags]"), a few milliseconds; asking the database for
+// every type's patterns instead parses each type's XML file, a fifth of a
+// second before the first file of a search gets its type.
+QStringList DatabasePatterns() {
+    QStringList patterns;
+    const QStringList files =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#')) continue;
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() >= 3 && !fields[2].isEmpty() && fields[2] != "__NOGLOBS__")
+                patterns.append(QString::fromUtf8(fields[2]).toLower());
+        }
+    }
+    if (!files.isEmpty()) return patterns;
+    const QMimeDatabase database;
+    for (const QMimeType& type : database.allMimeTypes())
+        for (const QString& glob : type.globPatterns()) patterns.append(glob.toLower());
+    return patterns;
+}
+
 // Whether the database could name a type for a file called "x" + extension
 // (lower case, with its dot). A look-up in the database costs tens of
 // microseconds, and a folder of rotated logs ("log.1" ... "log.99999") holds
@@ -65,20 +94,17 @@ bool DatabaseMayKnow(const QString& lowerExtension) {
     };
     static const Patterns patterns = [] {
         Patterns all;
-        const QMimeDatabase database;
-        for (const QMimeType& type : database.allMimeTypes()) {
-            for (const QString& glob : type.globPatterns()) {
-                const QString lower = glob.toLower();
-                const QStringView tail = QStringView(lower).mid(1);
-                const bool plain = lower.startsWith(QLatin1String("*.")) &&
-                                   !tail.contains(QLatin1Char('*')) && !tail.contains(QLatin1Char('?')) &&
-                                   !tail.contains(QLatin1Char('[')) && !tail.contains(QLatin1Char('\\'));
-                if (plain)
-                    all.plainSuffixes.insert(lower.mid(1));
-                else
-                    all.others.append(lower);
-            }
+        for (const QString& lower : DatabasePatterns()) {
+            const QStringView tail = QStringView(lower).mid(1);
+            const bool plain = lower.startsWith(QLatin1String("*.")) &&
+                               !tail.contains(QLatin1Char('*')) && !tail.contains(QLatin1Char('?')) &&
+                               !tail.contains(QLatin1Char('[')) && !tail.contains(QLatin1Char('\\'));
+            if (plain)
+                all.plainSuffixes.insert(lower.mid(1));
+            else
+                all.others.append(lower);
         }
+        all.others.removeDuplicates();
         return all;
     }();
     // A suffix of several parts ("*.tar.gz") cannot end "x" + one extension,
