@@ -7,7 +7,8 @@
 #   MODE=walk   quillon hogs and quillon folders against du -sx, ncdu and gdu;
 #               ratios are each one's time over du's
 #   MODE=start  the time from starting `quillon hogs` on a folder of ten files
-#               to its first line of output (median of RUNS, default 50)
+#               to its first line of output (median of RUNS, default 50), in the
+#               folder's table, sizes as bytes
 #
 #   bench/cli_rounds.sh [TREE [BUILD_DIR]]
 #   ROUNDS=5  COLD=1 (cold rounds drop the page cache: root only)
@@ -35,7 +36,12 @@ trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = start ]; then
     mkdir -p "$work/ten"
-    for i in $(seq 10); do head -c $((i * 100)) /dev/zero > "$work/ten/f$i"; done
+    # Names of the kinds a home folder holds: each type is looked up.
+    i=0
+    for name in notes.txt photo.jpg song.mp3 report.pdf sheet.ods archive.tar.gz script.sh \
+                page.html movie.mkv README; do
+        i=$((i + 1)); head -c $((i * 100)) /dev/zero > "$work/ten/$name"
+    done
     python3 - "$quillon" "$work/ten" "${RUNS:-50}" <<'PY'
 import statistics, subprocess, sys, time
 prog, folder, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
