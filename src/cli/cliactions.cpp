@@ -11,6 +11,7 @@
 #include "shell/settings.h"
 #include <chrono>
 #include <cctype>
+#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -73,8 +74,9 @@ std::string ZipFolderOf(const ActionOptions& options) {
     return options.zipFolder ? AbsoluteFolder(*options.zipFolder) : ArchiveFolderSetting();
 }
 
-// What becomes of each listed file.
-enum class Fate { Remove, Keep, Protected };
+// What becomes of each listed file. Again: its path was listed before (the
+// folders given overlap) and is acted on there.
+enum class Fate { Remove, Keep, Protected, Again };
 
 struct Plan {
     std::vector<Fate> fate; // beside the listing's rows
@@ -118,9 +120,13 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
         }
     }
     ProtectedFolderList& protectedFolders = ProtectedFolderList::Instance();
+    std::unordered_set<std::string> listed;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t r = listing.rows[i];
-        if (plan.fate[i] == Fate::Remove && protectedFolders.IsProtectedFolder(listing.store.path(r), true))
+        const std::string path = listing.store.path(r);
+        if (!listed.insert(path).second)
+            plan.fate[i] = Fate::Again;
+        else if (plan.fate[i] == Fate::Remove && protectedFolders.IsProtectedFolder(path, true))
             plan.fate[i] = Fate::Protected;
         switch (plan.fate[i]) {
         case Fate::Remove:
@@ -129,6 +135,7 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
             break;
         case Fate::Keep: ++plan.keptFiles; break;
         case Fate::Protected: ++plan.heldBack; break;
+        case Fate::Again: break;
         }
     }
     return plan;
@@ -330,6 +337,7 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
                               switch (plan.fate[i]) {
                               case Fate::Remove: return word;
                               case Fate::Keep: return std::string("keep");
+                              case Fate::Again: return std::string("again");
                               case Fate::Protected: break;
                               }
                               return std::string("protected");

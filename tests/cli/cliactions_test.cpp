@@ -182,6 +182,15 @@ TEST(CliAction, FilesInAProtectedFolderAreHeldBack) {
     EXPECT_TRUE(Says(ran.err, "3 files lie in protected folders and are held back")) << ran.err;
     EXPECT_TRUE(Says(ran.out, "protected")) << ran.out;
 
+    // Folders that overlap list a file twice: it is removed once, and no
+    // second try fails on it.
+    ActionWorld twice;
+    ran = Cli({"hogs", "--pattern", "*.dat", "--delete", "--yes", twice.dir, twice.dir + "/yy"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(twice.left(), twice.allBut({"x/a1.dat", "yy/longer/a2.dat", "keep/a3.dat"}));
+    EXPECT_TRUE(Says(ran.out, "Deleted 3 files")) << ran.out;
+
     // Duplicates: the copy the rule gives up stays when it is protected.
     ActionWorld d("x");
     ran = Cli({"duplicates", "--contents", "--delete", "--yes", "--keep", "newest", d.dir});
