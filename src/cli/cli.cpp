@@ -135,7 +135,6 @@ bool WriteFiles(const Listing& listing, const CliRequest& request, const CliStre
 // when that failed.
 bool FinishFiles(const Listing& listing, const CliRequest& request, const CliStreams& io) {
     if (request.action.action == CliAction::None) return WriteFiles(listing, request, io);
-    if (io.searched) io.searched();
     return RunListingAction(listing, request, io) == 0;
 }
 

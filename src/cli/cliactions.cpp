@@ -197,7 +197,7 @@ bool Agreed(const CliStreams& io, const std::string& question) {
 
 // The closing lines of a run, from what became of each file.
 std::string RunSummary(CliAction action, const std::vector<FileResult>& results, size_t handedOver,
-                       bool raw, const std::string& zipFolder) {
+                       bool raw, const std::string& zipFolder, bool interrupted) {
     const RunTally tally = TallyResults(results, DoneOutcome(action));
     const std::string went = Files(tally.done) + " (" + SizeText(tally.doneBytes, raw) + ")";
     std::string text, verb;
@@ -218,9 +218,11 @@ std::string RunSummary(CliAction action, const std::vector<FileResult>& results,
         break;
     }
     // A file without a result was never reached: the run stopped first.
-    const int64_t failed =
-        tally.failed + (handedOver > results.size() ? static_cast<int64_t>(handedOver - results.size()) : 0);
+    const int64_t unreached =
+        handedOver > results.size() ? static_cast<int64_t>(handedOver - results.size()) : 0;
+    const int64_t failed = tally.failed + (interrupted ? 0 : unreached);
     if (failed > 0) text += " " + Files(failed) + " could not be " + verb + ".";
+    if (interrupted) text += " Interrupted: " + Files(unreached) + " not reached.";
     if (!tally.storedOnly.empty())
         text += " " + Files(static_cast<int64_t>(tally.storedOnly.size())) + " stored but not deleted.";
     if (!tally.leftAlone.empty())
@@ -330,6 +332,10 @@ std::optional<int> PrepareAction(const CliRequest& request, const CliStreams& io
 }
 
 int RunListingAction(const Listing& listing, const CliRequest& request, const CliStreams& io) {
+    // Ctrl-C from here on stops the run between files, which then still
+    // counts and says what it did.
+    const InterruptCatcher interrupt;
+    if (io.searched) io.searched();
     const ActionOptions& options = request.action;
     const Plan plan = MakePlan(listing, options);
     const std::string word = ActionWord(options.action);
@@ -365,9 +371,9 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     if (!options.yes) {
         std::string question = WhatGoes(options.action, plan, request.rawBytes, zipFolder);
         question[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(question[0])));
-        if (!Agreed(io, question + "?")) {
+        if (interrupt.interrupted() || !Agreed(io, question + "?")) {
             Print(io.err, "Nothing was removed.\n");
-            return 0;
+            return interrupt.interrupted() ? 1 : 0;
         }
     }
 
@@ -395,9 +401,10 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     callbacks.progress = [&](size_t position, const std::string&) {
         show("Removing: " + std::to_string(position + 1) + " of " + Files(static_cast<int64_t>(files.size())));
     };
+    callbacks.aborted = [&] { return interrupt.interrupted(); };
     callbacks.zipProgress = [&](int percent) {
         show("Writing the archive: " + std::to_string(percent) + "%");
-        return true;
+        return !interrupt.interrupted();
     };
     callbacks.result = [&](const FileResult& result) {
         if (result.outcome != FileOutcome::Failed && result.outcome != FileOutcome::Skipped) return;
@@ -434,7 +441,8 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
         failed = true;
     }
     if (!request.quiet)
-        Print(said, RunSummary(options.action, engine.results(), files.size(), request.rawBytes, zipFolder));
+        Print(said, RunSummary(options.action, engine.results(), files.size(), request.rawBytes,
+                               zipFolder, interrupt.interrupted()));
     // Every file handed over must have gone as asked.
     const RunTally tally = TallyResults(engine.results(), DoneOutcome(options.action));
     failed = failed || tally.done != static_cast<int64_t>(files.size());

@@ -13,6 +13,7 @@
 // - The engine looks at each file again right before acting: one changed
 //   since the search is left alone and named.
 // - The run's totals are added to the savings the statistics window shows.
+// - Ctrl-C stops the run before the next file; what was done is counted.
 #include "cli/cli.h"
 #include "cli/cliargs.h"
 #include "cli/clioutput.h"

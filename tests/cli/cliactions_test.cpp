@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -145,6 +146,36 @@ TEST(CliAction, AFileChangedAfterTheSearchIsLeftAlone) {
         EXPECT_TRUE(Says(ran.err, c.says)) << ran.err;
         EXPECT_EQ(w.left(), w.allBut(c.gone));
         EXPECT_EQ(w.world.readFile(w.dir + "/" + c.changed), "other bytes");
+    }
+}
+
+// Ctrl-C once the search is done: the run stops between files and says so,
+// or the question is not asked.
+TEST(CliAction, AnInterruptStopsBeforeTheNextFile) {
+    struct Case {
+        bool ask; // on a terminal, without --yes
+        const char* says;
+    };
+    const Case cases[] = {
+        {false, "Deleted 0 files (0 bytes). Interrupted: 3 files not reached."},
+        {true, "Nothing was removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ActionWorld w;
+        CliStreams io;
+        io.ask = c.ask;
+        io.in = std::tmpfile();
+        std::fputs("y\n", io.in);
+        std::rewind(io.in);
+        io.searched = [] { std::raise(SIGINT); };
+        std::vector<std::string> args{"duplicates", "--contents", "--delete", "--keep", "oldest", w.dir};
+        if (!c.ask) args.insert(args.begin() + 1, "--yes");
+        const Ran ran = Cli(args, io);
+        std::fclose(io.in);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_TRUE(Says(ran.out + ran.err, c.says)) << ran.out << ran.err;
+        EXPECT_EQ(w.left(), w.allBut({}));
     }
 }
 
