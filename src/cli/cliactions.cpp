@@ -9,8 +9,8 @@
 #include "shell/launcher.h"
 #include "shell/protected.h"
 #include "shell/settings.h"
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <unordered_set>
 #include <utility>
 
@@ -23,9 +23,13 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) {
+    return "'" + std::string(word) + "'";
+}
 
-std::string Files(int64_t count) { return CountText(count).toStdString(); }
+std::string Files(int64_t count) {
+    return CountText(count).toStdString();
+}
 
 struct KeepName {
     std::string_view name;
@@ -40,10 +44,13 @@ constexpr std::string_view kKeepInPrefix = "in=";
 
 RemovalAction EngineAction(CliAction action) {
     switch (action) {
-    case CliAction::Trash: return RemovalAction::Trash;
-    case CliAction::Zip: return RemovalAction::Zip;
+    case CliAction::Trash:
+        return RemovalAction::Trash;
+    case CliAction::Zip:
+        return RemovalAction::Zip;
     case CliAction::Delete:
-    case CliAction::None: break;
+    case CliAction::None:
+        break;
     }
     return RemovalAction::Delete;
 }
@@ -51,9 +58,12 @@ RemovalAction EngineAction(CliAction action) {
 // What a file the action took became.
 FileOutcome DoneOutcome(CliAction action) {
     switch (EngineAction(action)) {
-    case RemovalAction::Trash: return FileOutcome::Trashed;
-    case RemovalAction::Zip: return FileOutcome::Zipped;
-    case RemovalAction::Delete: break;
+    case RemovalAction::Trash:
+        return FileOutcome::Trashed;
+    case RemovalAction::Zip:
+        return FileOutcome::Zipped;
+    case RemovalAction::Delete:
+        break;
     }
     return FileOutcome::Deleted;
 }
@@ -61,11 +71,14 @@ FileOutcome DoneOutcome(CliAction action) {
 // The word in archive names: the one the window of the same search uses.
 QString ArchiveCategory(Subcommand command) {
     switch (command) {
-    case Subcommand::Dates: return QStringLiteral("FileDates");
-    case Subcommand::Temp: return QStringLiteral("TempClean");
+    case Subcommand::Dates:
+        return QStringLiteral("FileDates");
+    case Subcommand::Temp:
+        return QStringLiteral("TempClean");
     case Subcommand::Duplicates:
     case Subcommand::Hogs:
-    case Subcommand::Folders: break;
+    case Subcommand::Folders:
+        break;
     }
     return QStringLiteral("Duplicates");
 }
@@ -92,15 +105,18 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
     plan.fate.assign(n, Fate::Remove);
     if (options.keep) {
         plan.fate.assign(n, Fate::Keep);
-        const KeepOneMarks marks = MarksKeepingOne(listing.store, listing.rows, listing.groupOf,
-                                                   *options.keep, AbsoluteFolder(options.keepFolder));
-        for (int row : marks.rows) plan.fate[static_cast<size_t>(row)] = Fate::Remove;
+        const KeepOneMarks marks =
+            MarksKeepingOne(listing.store, listing.rows, listing.groupOf, *options.keep,
+                            AbsoluteFolder(options.keepFolder));
+        for (int row : marks.rows)
+            plan.fate[static_cast<size_t>(row)] = Fate::Remove;
         // A group goes only while the copy it keeps is still the file that
         // was compared: otherwise the others may be the last of their bytes.
         FolderResolver resolver;
         for (size_t i = 0; i < n;) {
             size_t end = i + 1;
-            while (end < n && listing.groupOf[end] == listing.groupOf[i]) ++end;
+            while (end < n && listing.groupOf[end] == listing.groupOf[i])
+                ++end;
             bool removes = false, keeperSound = true;
             for (size_t j = i; j < end; ++j) {
                 if (plan.fate[j] == Fate::Remove) {
@@ -108,13 +124,15 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
                     continue;
                 }
                 const uint32_t r = listing.rows[j];
-                keeperSound = keeperSound &&
-                              StillAsSeen(resolver, SeenFile{listing.store.path(r), listing.store.identity(r)});
+                keeperSound =
+                    keeperSound && StillAsSeen(resolver, SeenFile{listing.store.path(r),
+                                                                  listing.store.identity(r)});
             }
             if (!removes) plan.noCopyFits.push_back(i);
             if (removes && !keeperSound) {
                 plan.keeperChanged.push_back(i);
-                for (size_t j = i; j < end; ++j) plan.fate[j] = Fate::Keep;
+                for (size_t j = i; j < end; ++j)
+                    plan.fate[j] = Fate::Keep;
             }
             i = end;
         }
@@ -133,9 +151,14 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
             ++plan.removeFiles;
             plan.removeBytes += listing.store.row(r).size;
             break;
-        case Fate::Keep: ++plan.keptFiles; break;
-        case Fate::Protected: ++plan.heldBack; break;
-        case Fate::Again: break;
+        case Fate::Keep:
+            ++plan.keptFiles;
+            break;
+        case Fate::Protected:
+            ++plan.heldBack;
+            break;
+        case Fate::Again:
+            break;
         }
     }
     return plan;
@@ -143,10 +166,13 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
 
 std::string ActionWord(CliAction action) {
     switch (action) {
-    case CliAction::Trash: return "trash";
-    case CliAction::Zip: return "zip";
+    case CliAction::Trash:
+        return "trash";
+    case CliAction::Zip:
+        return "zip";
     case CliAction::Delete:
-    case CliAction::None: break;
+    case CliAction::None:
+        break;
     }
     return "delete";
 }
@@ -154,14 +180,17 @@ std::string ActionWord(CliAction action) {
 // What the plan says beyond its list: on the error stream, whatever the format.
 void TellPlanNotes(const Listing& listing, const Plan& plan, const ActionOptions& options,
                    const CliStreams& io) {
-    const auto pathAt = [&](size_t i) { return DisplayPath(listing.store.path(listing.rows[i])).toStdString(); };
+    const auto pathAt = [&](size_t i) {
+        return DisplayPath(listing.store.path(listing.rows[i])).toStdString();
+    };
     for (size_t i : plan.noCopyFits)
         Print(io.err, "quillon: no copy of " + pathAt(i) + " lies below " +
                           DisplayPath(AbsoluteFolder(options.keepFolder)).toStdString() +
                           ": its group is left whole\n");
     for (size_t i : plan.keeperChanged)
-        Print(io.err, "quillon: the copy of " + pathAt(i) +
-                          " to keep has changed or gone since the search: its group is left whole\n");
+        Print(io.err,
+              "quillon: the copy of " + pathAt(i) +
+                  " to keep has changed or gone since the search: its group is left whole\n");
     if (plan.heldBack > 0)
         Print(io.err, "quillon: " + Files(plan.heldBack) +
                           (plan.heldBack == 1 ? " lies in a protected folder and is held back\n"
@@ -170,14 +199,17 @@ void TellPlanNotes(const Listing& listing, const Plan& plan, const ActionOptions
 
 // "delete 3 files (36 bytes)" and the like, for the dry run and the question.
 std::string WhatGoes(CliAction action, const Plan& plan, bool raw, const std::string& zipFolder) {
-    const std::string files = Files(plan.removeFiles) + " (" + SizeText(plan.removeBytes, raw) + ")";
+    const std::string files =
+        Files(plan.removeFiles) + " (" + SizeText(plan.removeBytes, raw) + ")";
     switch (action) {
-    case CliAction::Trash: return "move " + files + " to the trash";
+    case CliAction::Trash:
+        return "move " + files + " to the trash";
     case CliAction::Zip:
         return "store " + files + " in an archive in " + DisplayPath(zipFolder).toStdString() +
                " and delete them";
     case CliAction::Delete:
-    case CliAction::None: break;
+    case CliAction::None:
+        break;
     }
     return "delete " + files + " for good";
 }
@@ -207,8 +239,8 @@ std::string RunSummary(CliAction action, const std::vector<FileResult>& results,
         verb = "moved";
         break;
     case CliAction::Zip:
-        text = "Stored and deleted " + went + "; archive folder: " +
-               DisplayPath(zipFolder).toStdString() + ".";
+        text = "Stored and deleted " + went +
+               "; archive folder: " + DisplayPath(zipFolder).toStdString() + ".";
         verb = "stored";
         break;
     case CliAction::Delete:
@@ -224,7 +256,8 @@ std::string RunSummary(CliAction action, const std::vector<FileResult>& results,
     if (failed > 0) text += " " + Files(failed) + " could not be " + verb + ".";
     if (interrupted) text += " Interrupted: " + Files(unreached) + " not reached.";
     if (!tally.storedOnly.empty())
-        text += " " + Files(static_cast<int64_t>(tally.storedOnly.size())) + " stored but not deleted.";
+        text +=
+            " " + Files(static_cast<int64_t>(tally.storedOnly.size())) + " stored but not deleted.";
     if (!tally.leftAlone.empty())
         text += " " + Files(static_cast<int64_t>(tally.leftAlone.size())) + " left alone.";
     return text + "\n";
@@ -247,7 +280,7 @@ bool ParseActionOption(CliRequest& request, const std::string& name,
                                "(Folder Hogs, Delete)"};
             return true;
         }
-        const CliAction action = name == "--delete" ? CliAction::Delete
+        const CliAction action = name == "--delete"  ? CliAction::Delete
                                  : name == "--trash" ? CliAction::Trash
                                                      : CliAction::Zip;
         if (options.action != CliAction::None && options.action != action)
@@ -341,10 +374,14 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     const std::string word = ActionWord(options.action);
     const RowPlan rowPlan{[&](size_t i) {
                               switch (plan.fate[i]) {
-                              case Fate::Remove: return word;
-                              case Fate::Keep: return std::string("keep");
-                              case Fate::Again: return std::string("again");
-                              case Fate::Protected: break;
+                              case Fate::Remove:
+                                  return word;
+                              case Fate::Keep:
+                                  return std::string("keep");
+                              case Fate::Again:
+                                  return std::string("again");
+                              case Fate::Protected:
+                                  break;
                               }
                               return std::string("protected");
                           },
@@ -356,16 +393,18 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     TellPlanNotes(listing, plan, options, io);
     // Words for people: after a table on the output, else on the error stream.
     std::FILE* said = request.format == OutputFormat::Table ? io.out : io.err;
-    const std::string zipFolder = options.action == CliAction::Zip ? ZipFolderOf(options) : std::string();
+    const std::string zipFolder =
+        options.action == CliAction::Zip ? ZipFolderOf(options) : std::string();
     if (plan.removeFiles == 0) {
         if (!request.quiet) Print(said, "Nothing to remove.\n");
         return 0;
     }
     if (options.dryRun) {
         if (!request.quiet)
-            Print(said, "Would " + WhatGoes(options.action, plan, request.rawBytes, zipFolder) +
-                            (plan.keptFiles > 0 ? ", keeping " + Files(plan.keptFiles) : std::string()) +
-                            "; nothing was removed (--dry-run).\n");
+            Print(said,
+                  "Would " + WhatGoes(options.action, plan, request.rawBytes, zipFolder) +
+                      (plan.keptFiles > 0 ? ", keeping " + Files(plan.keptFiles) : std::string()) +
+                      "; nothing was removed (--dry-run).\n");
         return 0;
     }
     if (!options.yes) {
@@ -381,7 +420,8 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     files.reserve(static_cast<size_t>(plan.removeFiles));
     for (size_t i = 0; i < listing.rows.size(); ++i)
         if (plan.fate[i] == Fate::Remove)
-            files.push_back(SeenFile{listing.store.path(listing.rows[i]), listing.store.identity(listing.rows[i])});
+            files.push_back(SeenFile{listing.store.path(listing.rows[i]),
+                                     listing.store.identity(listing.rows[i])});
 
     // The progress line, at most ten times a second.
     const bool progress = io.progress && !request.quiet;
@@ -399,7 +439,8 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     };
     RemovalCallbacks callbacks;
     callbacks.progress = [&](size_t position, const std::string&) {
-        show("Removing: " + std::to_string(position + 1) + " of " + Files(static_cast<int64_t>(files.size())));
+        show("Removing: " + std::to_string(position + 1) + " of " +
+             Files(static_cast<int64_t>(files.size())));
     };
     callbacks.aborted = [&] { return interrupt.interrupted(); };
     callbacks.zipProgress = [&](int percent) {
@@ -437,7 +478,8 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
         else if (engine.archiveError().empty() || totals.zipped > 0 || totals.storedNotDeleted > 0)
             AddZipTotals(totals);
     } catch (const SettingsWriteError& e) {
-        Print(io.err, std::string("quillon: the savings totals were not recorded: ") + e.what() + "\n");
+        Print(io.err,
+              std::string("quillon: the savings totals were not recorded: ") + e.what() + "\n");
         failed = true;
     }
     if (!request.quiet)

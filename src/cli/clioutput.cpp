@@ -105,14 +105,17 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
         lines.push_back(std::move(line));
     }
     // An action's word comes first.
-    const auto word = [&](const std::string& w) { return plan ? Padded(w, wordWidth, false) + "  " : std::string(); };
+    const auto word = [&](const std::string& w) {
+        return plan ? Padded(w, wordWidth, false) + "  " : std::string();
+    };
     std::string text = word("ACTION") + Padded("SIZE", sizeWidth, true) + "  " +
                        Padded("MODIFIED", dateWidth, false) + "  PATH\n";
     for (size_t i = 0; i < lines.size(); ++i) {
         // Groups stand apart.
         if (i > 0 && !listing.groupOf.empty() && listing.groupOf[i] != listing.groupOf[i - 1])
             text += '\n';
-        text += word(plan ? plan->word(i) : std::string()) + Padded(lines[i].size, sizeWidth, true) + "  " +
+        text += word(plan ? plan->word(i) : std::string()) +
+                Padded(lines[i].size, sizeWidth, true) + "  " +
                 Padded(lines[i].modified, dateWidth, false) + "  " + lines[i].path + '\n';
         if (text.size() >= (1 << 16)) {
             if (!Write(out, text)) return false;

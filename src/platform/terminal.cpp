@@ -28,11 +28,13 @@ InterruptCatcher::InterruptCatcher() : saved_(std::make_unique<Saved>()) {
     sigemptyset(&noting.sa_mask);
     // No SA_RESTART: a read waiting for an answer ends at once.
     noting.sa_flags = 0;
-    for (size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &noting, &saved_->before[i]);
+    for (size_t i = 0; i < std::size(kCaught); ++i)
+        ::sigaction(kCaught[i], &noting, &saved_->before[i]);
 }
 
 InterruptCatcher::~InterruptCatcher() {
-    for (size_t i = 0; i < std::size(kCaught); ++i) ::sigaction(kCaught[i], &saved_->before[i], nullptr);
+    for (size_t i = 0; i < std::size(kCaught); ++i)
+        ::sigaction(kCaught[i], &saved_->before[i], nullptr);
     gInterrupted = 0;
 }
 

@@ -8,10 +8,10 @@
 #include "support/world.h"
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ struct ActionWorld {
     test::TestWorld world;
     std::string dir;
     const std::vector<std::string> all{"x/a1.dat", "yy/longer/a2.dat", "keep/a3.dat",
-                                       "x/b1.bin", "zz/b2.bin", "x/lonely.txt"};
+                                       "x/b1.bin", "zz/b2.bin",        "x/lonely.txt"};
     explicit ActionWorld(const std::string& protectedFolder = "elsewhere") {
         world.makeFile("c/t/x/a1.dat", 100, EncodeDateTime(2024, 1, 1, 12));
         world.makeFile("c/t/yy/longer/a2.dat", 100, EncodeDateTime(2024, 3, 1, 12));
@@ -47,7 +47,8 @@ struct ActionWorld {
     }
     std::set<std::string> allBut(const std::set<std::string>& gone) const {
         std::set<std::string> rest(all.begin(), all.end());
-        for (const std::string& file : gone) rest.erase(file);
+        for (const std::string& file : gone)
+            rest.erase(file);
         return rest;
     }
 };
@@ -55,7 +56,8 @@ struct ActionWorld {
 size_t FilesIn(const std::string& folder) {
     if (!std::filesystem::is_directory(folder)) return 0;
     size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        n += entry.is_regular_file();
     return n;
 }
 
@@ -73,10 +75,12 @@ TEST(CliAction, EachKeepRuleKeepsOneCopyOfEveryGroupAndEachActionTakesTheRest) {
         {{"--delete", "--keep", "newest"}, {"x/a1.dat", "keep/a3.dat", "zz/b2.bin"}, ""},
         {{"--delete", "--keep", "oldest"}, {"yy/longer/a2.dat", "keep/a3.dat", "x/b1.bin"}, ""},
         {{"--delete", "--keep=shortest"}, {"yy/longer/a2.dat", "keep/a3.dat", "zz/b2.bin"}, ""},
-        {{"--trash", "--keep", "oldest"}, {"yy/longer/a2.dat", "keep/a3.dat", "x/b1.bin"},
+        {{"--trash", "--keep", "oldest"},
+         {"yy/longer/a2.dat", "keep/a3.dat", "x/b1.bin"},
          "data/Trash/files"},
         {{"--zip=" /* folder added below */, "--keep", "newest"},
-         {"x/a1.dat", "keep/a3.dat", "zz/b2.bin"}, "archives"},
+         {"x/a1.dat", "keep/a3.dat", "zz/b2.bin"},
+         "archives"},
     };
     for (const Case& c : cases) {
         ActionWorld w;
@@ -113,8 +117,8 @@ TEST(CliAction, EachKeepRuleKeepsOneCopyOfEveryGroupAndEachActionTakesTheRest) {
 
 TEST(CliAction, KeepInFolderLeavesAGroupWithoutACopyThereWhole) {
     ActionWorld w;
-    const Ran ran =
-        Cli({"duplicates", "--contents", "--delete", "--yes", "--keep", "in=" + w.dir + "/keep", w.dir});
+    const Ran ran = Cli({"duplicates", "--contents", "--delete", "--yes", "--keep",
+                         "in=" + w.dir + "/keep", w.dir});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(w.left(), w.allBut({"x/a1.dat", "yy/longer/a2.dat"}));
     EXPECT_TRUE(Says(ran.err, "no copy of " + w.dir)) << ran.err;
@@ -141,7 +145,8 @@ TEST(CliAction, AFileChangedAfterTheSearchIsLeftAlone) {
         ActionWorld w;
         CliStreams io;
         io.searched = [&] { w.world.writeFile("c/t/" + std::string(c.changed), "other bytes"); };
-        const Ran ran = Cli({"duplicates", "--contents", "--delete", "--yes", "--keep", "newest", w.dir}, io);
+        const Ran ran =
+            Cli({"duplicates", "--contents", "--delete", "--yes", "--keep", "newest", w.dir}, io);
         EXPECT_EQ(ran.status, c.status) << ran.err;
         EXPECT_TRUE(Says(ran.err, c.says)) << ran.err;
         EXPECT_EQ(w.left(), w.allBut(c.gone));
@@ -169,7 +174,8 @@ TEST(CliAction, AnInterruptStopsBeforeTheNextFile) {
         std::fputs("y\n", io.in);
         std::rewind(io.in);
         io.searched = [] { std::raise(SIGINT); };
-        std::vector<std::string> args{"duplicates", "--contents", "--delete", "--keep", "oldest", w.dir};
+        std::vector<std::string> args{"duplicates", "--contents", "--delete",
+                                      "--keep",     "oldest",     w.dir};
         if (!c.ask) args.insert(args.begin() + 1, "--yes");
         const Ran ran = Cli(args, io);
         std::fclose(io.in);
@@ -181,14 +187,16 @@ TEST(CliAction, AnInterruptStopsBeforeTheNextFile) {
 
 TEST(CliAction, DryRunRemovesNothingAndShowsWhatWouldGo) {
     ActionWorld w;
-    const Ran dup = Cli({"duplicates", "--contents", "--trash", "--dry-run", "--keep", "newest", w.dir});
+    const Ran dup =
+        Cli({"duplicates", "--contents", "--trash", "--dry-run", "--keep", "newest", w.dir});
     EXPECT_EQ(dup.status, 0) << dup.err;
     EXPECT_EQ(w.left(), w.allBut({}));
     EXPECT_EQ(FilesIn(w.world.path("data/Trash/files")), 0u);
     std::multiset<std::string> words;
     for (const std::string& line : Lines(dup.out))
         if (Says(line, w.dir)) words.insert(line.substr(0, line.find(' ')));
-    EXPECT_EQ(words, (std::multiset<std::string>{"keep", "keep", "trash", "trash", "trash"})) << dup.out;
+    EXPECT_EQ(words, (std::multiset<std::string>{"keep", "keep", "trash", "trash", "trash"}))
+        << dup.out;
     EXPECT_TRUE(Says(dup.out, "Would move 3 files")) << dup.out;
     EXPECT_FALSE(ReadSavingsTotals().nWaste > 0);
 
@@ -198,7 +206,9 @@ TEST(CliAction, DryRunRemovesNothingAndShowsWhatWouldGo) {
     const std::vector<std::string> lines = Lines(json.out);
     ASSERT_EQ(lines.size(), 2u) << json.out;
     for (const std::string& line : lines)
-        EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object()["marked"].toBool()) << line;
+        EXPECT_TRUE(
+            QJsonDocument::fromJson(QByteArray::fromStdString(line)).object()["marked"].toBool())
+            << line;
     EXPECT_TRUE(Says(json.err, "Would delete 2 files")) << json.err;
     EXPECT_EQ(w.left(), w.allBut({}));
 }
@@ -271,7 +281,8 @@ TEST(CliAction, OptionsThatDoNotGoTogetherAreUsageErrors) {
         const char* says;
     };
     const Case cases[] = {
-        {{"duplicates", "--contents", "--delete", "--keep", "biggest"}, "unknown --keep rule 'biggest'"},
+        {{"duplicates", "--contents", "--delete", "--keep", "biggest"},
+         "unknown --keep rule 'biggest'"},
         {{"duplicates", "--contents", "--delete", "--keep", "in="}, "unknown --keep rule 'in='"},
         {{"duplicates", "--contents", "--delete"}, "needs --keep"},
         {{"duplicates", "--delete", "--keep", "newest"}, "needs --contents"},

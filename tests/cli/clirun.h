@@ -19,7 +19,8 @@ inline std::string ReadAll(std::FILE* file) {
     std::string text;
     char buffer[4096];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
     std::fclose(file);
     return text;
 }
@@ -37,14 +38,16 @@ inline Ran Cli(const std::vector<std::string>& args, CliStreams io = {}) {
 
 inline std::string Joined(const std::vector<std::string>& words) {
     std::string text;
-    for (const std::string& word : words) text += word + " ";
+    for (const std::string& word : words)
+        text += word + " ";
     return text;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 

@@ -2,14 +2,16 @@
 // handler that was there before comes back with it (Ctrl-C ends the program
 // again once a removal run is over).
 #include "platform/terminal.h"
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
 
 volatile std::sig_atomic_t gOwnHandlerRan = 0;
-void OwnHandler(int) { gOwnHandlerRan = 1; }
+void OwnHandler(int) {
+    gOwnHandlerRan = 1;
+}
 
 TEST(InterruptCatcher, NotesAnInterruptAndGivesTheFormerHandlerBack) {
     for (const int signal : {SIGINT, SIGTERM}) {
