@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "  dates            files by the day they were changed, read or made\n"
     "  folders          the largest folders\n"
     "  temp             temporary files\n"
+    "What duplicates, hogs, dates and temp list can be removed with --delete,\n"
+    "--trash or --zip[=FOLDER] (--dry-run shows what would go; --yes for scripts).\n"
     "\n"
     "Environment:\n"
     "  XDG_CONFIG_HOME  settings in $XDG_CONFIG_HOME/quillon (default ~/.config/quillon)\n"
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
         const QCoreApplication app(argc, argv);
         quillon::CliStreams io;
         io.progress = quillon::IsTerminal(stderr);
+        io.ask = quillon::IsTerminal(stdin) && quillon::IsTerminal(stdout);
         return quillon::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
     }
     if (const std::optional<int> status = AnswerOnTerminal(argc, argv)) return *status;

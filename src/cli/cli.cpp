@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cliactions.h"
 #include "cleanup/tempfiles.h"
 #include "cleanup/tempsearch.h"
 #include "cli/cliargs.h"
@@ -130,6 +131,13 @@ bool WriteFiles(const Listing& listing, const CliRequest& request, const CliStre
     return true;
 }
 
+// A list of files written, or acted on when an action is asked for; false
+// when that failed.
+bool FinishFiles(const Listing& listing, const CliRequest& request, const CliStreams& io) {
+    if (request.action.action == CliAction::None) return WriteFiles(listing, request, io);
+    return RunListingAction(listing, request, io) == 0;
+}
+
 } // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
@@ -161,6 +169,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
         roots.push_back(root);
     }
     if (roots.empty()) return 1;
+    if (const std::optional<int> refused = PrepareAction(request, io)) return *refused;
     const bool progress = io.progress && !request.quiet;
 
     try {
@@ -182,7 +191,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
                                   (result.unreadable == 1
                                        ? " file could not be read and was left out\n"
                                        : " files could not be read and were left out\n"));
-            if (!WriteFiles(FileListingOf(store, request, result), request, io)) return 1;
+            if (!FinishFiles(FileListingOf(store, request, result), request, io)) return 1;
             break;
         }
         case Subcommand::Dates:
@@ -203,7 +212,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
             failed = ReportWalk(found.walked, roots, false, io) || failed;
             // Files by date are listed as found; temporary files largest first.
             const bool bySize = request.command == Subcommand::Temp;
-            if (!WriteFiles(PlainListingOf(store, std::move(found.rows), bySize), request, io))
+            if (!FinishFiles(PlainListingOf(store, std::move(found.rows), bySize), request, io))
                 return 1;
             break;
         }

@@ -3,6 +3,7 @@
 // without any window and writes what it found. It drives the same searches
 // the windows do.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ struct CliStreams {
     std::FILE* err = stderr;
     // A progress line on `err` while the search runs (when it is a terminal).
     bool progress = false;
+    // Removing: the answer to the question is read from `in`, asked only
+    // when `ask` (standard input and output are terminals).
+    std::FILE* in = stdin;
+    bool ask = false;
+    // Called between the search and its action (tests change files there).
+    std::function<void()> searched;
 };
 
 // Exit status: 0 done, 1 a failure (a folder that could not be searched),

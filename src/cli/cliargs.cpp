@@ -1,4 +1,5 @@
 #include "cli/cliargs.h"
+#include "cli/cliactions.h"
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -197,7 +198,7 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
                                      v->data() + v->size() && threads >= 1 && threads <= 64;
             if (!ok) error = UsageError{"option '--threads' needs a number from 1 to 64"};
             else request.threads = threads;
-        } else {
+        } else if (!ParseActionOption(request, name, attached, value, error)) {
             error = UsageError{"unknown option " + Quoted(word)};
         }
         if (error) return *error;
@@ -210,10 +211,13 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
         return UsageError{"dates needs --before DATE, --after DATE or both"};
     if (request.before && request.after && DayNumber(*request.after) > DayNumber(*request.before))
         return UsageError{"the --after date lies after the --before date"};
+    if (std::optional<UsageError> problem = ActionUsageProblem(request)) return *problem;
     return request;
 }
 
-std::string UsageText(Subcommand command) {
+namespace {
+
+std::string SearchUsageText(Subcommand command) {
     const std::string output =
         "  --hidden         also enter folders whose name begins with a dot\n"
         "  --json           JSON Lines, one line per file or folder\n"
@@ -266,6 +270,12 @@ std::string UsageText(Subcommand command) {
                never + "  --pattern GLOB   a pattern such as *.tmp; may be given again\n" + output;
     }
     return {};
+}
+
+} // namespace
+
+std::string UsageText(Subcommand command) {
+    return SearchUsageText(command) + ActionUsageText(command);
 }
 
 } // namespace quillon

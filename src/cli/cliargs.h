@@ -2,6 +2,7 @@
 // The command line's words: which subcommand, its folders and options, parsed
 // into typed values. Parsing never touches the disk; a word it cannot take is
 // a usage error with a message that names it.
+#include "cli/actionoptions.h"
 #include "finders/daterange.h"
 #include "finders/duplines.h"
 #include "finders/folderhogs.h"
@@ -41,6 +42,7 @@ struct CliRequest {
     bool quiet = false;    // -q: no progress, no summary
     unsigned threads = 0;  // 0: the walk's default
     bool help = false;     // --help: the subcommand's usage, nothing else
+    ActionOptions action;  // --delete, --trash, --zip and theirs (cli/cliactions.h)
 };
 
 struct UsageError {

@@ -76,9 +76,10 @@ Listing FileListingOf(const FileStore& store, const CliRequest& request, FileSea
     return listing;
 }
 
-bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out) {
+bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out,
+                  const RowPlan* plan) {
     if (request.format != OutputFormat::Table) {
-        ExportRows rows{listing.store, listing.rows, {}, {}};
+        ExportRows rows{listing.store, listing.rows, plan ? plan->taken : nullptr, {}};
         if (!listing.groupOf.empty())
             rows.group = [&listing](size_t i) { return listing.groupOf[i]; };
         const bool ok = ExportTo(rows, request.format == OutputFormat::Csv ? ExportFormat::Csv
@@ -92,22 +93,29 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
     };
     std::vector<Line> lines;
     lines.reserve(listing.rows.size());
-    size_t sizeWidth = 4, dateWidth = 8;
-    for (uint32_t row : listing.rows) {
+    size_t sizeWidth = 4, dateWidth = 8, wordWidth = 6;
+    for (size_t i = 0; i < listing.rows.size(); ++i) {
+        const uint32_t row = listing.rows[i];
         const FileRow& file = listing.store.row(row);
         Line line{SizeText(file.size, request.rawBytes), DateText(file.modified),
                   DisplayPath(listing.store.path(row)).toStdString()};
+        if (plan) wordWidth = std::max(wordWidth, plan->word(i).size());
         sizeWidth = std::max(sizeWidth, static_cast<size_t>(QString::fromStdString(line.size).size()));
         dateWidth = std::max(dateWidth, static_cast<size_t>(QString::fromStdString(line.modified).size()));
         lines.push_back(std::move(line));
     }
-    std::string text = Padded("SIZE", sizeWidth, true) + "  " + Padded("MODIFIED", dateWidth, false) +
-                       "  PATH\n";
+    // An action's word comes first.
+    const auto word = [&](const std::string& w) {
+        return plan ? Padded(w, wordWidth, false) + "  " : std::string();
+    };
+    std::string text = word("ACTION") + Padded("SIZE", sizeWidth, true) + "  " +
+                       Padded("MODIFIED", dateWidth, false) + "  PATH\n";
     for (size_t i = 0; i < lines.size(); ++i) {
         // Groups stand apart.
         if (i > 0 && !listing.groupOf.empty() && listing.groupOf[i] != listing.groupOf[i - 1])
             text += '\n';
-        text += Padded(lines[i].size, sizeWidth, true) + "  " +
+        text += word(plan ? plan->word(i) : std::string()) +
+                Padded(lines[i].size, sizeWidth, true) + "  " +
                 Padded(lines[i].modified, dateWidth, false) + "  " + lines[i].path + '\n';
         if (text.size() >= (1 << 16)) {
             if (!Write(out, text)) return false;

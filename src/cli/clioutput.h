@@ -4,6 +4,7 @@
 #include "cli/cliargs.h"
 #include "finders/filesearch.h"
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,17 @@ Listing FileListingOf(const FileStore& store, const CliRequest& request, FileSea
 // Files without groups, in the order given or largest first.
 Listing PlainListingOf(const FileStore& store, std::vector<uint32_t> rows, bool bySize);
 
+// An action's plan beside a listing's rows (by position): the word a table
+// shows before each file ("delete", "keep", "protected"), and whether the
+// action takes the file (the export's "marked").
+struct RowPlan {
+    std::function<std::string(size_t)> word;
+    std::function<bool(size_t)> taken;
+};
+
 // False when the stream could not be written.
-bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out);
+bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* out,
+                  const RowPlan* plan = nullptr);
 
 // "12 files in 5 groups; keeping one of each frees 3.4 MiB" and the like.
 std::string SummaryLine(const Listing& listing, const CliRequest& request);
