@@ -35,6 +35,10 @@ constexpr const char* kUsage =
     "  dates            files by the day they were changed, read or made\n"
     "  folders          the largest folders\n"
     "  temp             temporary files\n"
+    "  caches           the browser caches and what they hold\n"
+    "  stats            file statistics of folders (types, sizes, ages)\n"
+    "  restore          put the files of a backup archive back\n"
+    "  unzip-list       the files in a backup archive\n"
     "\n"
     "Environment:\n"
     "  XDG_CONFIG_HOME  settings in $XDG_CONFIG_HOME/quillon (default ~/.config/quillon)\n"
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
         const QCoreApplication app(argc, argv);
         quillon::CliStreams io;
         io.progress = quillon::IsTerminal(stderr);
+        io.prompt = quillon::IsTerminal(stdin);
         return quillon::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
     }
     if (const std::optional<int> status = AnswerOnTerminal(argc, argv)) return *status;

@@ -13,6 +13,9 @@ struct CliStreams {
     std::FILE* err = stderr;
     // A progress line on `err` while the search runs (when it is a terminal).
     bool progress = false;
+    // A question (a password) may be asked on the terminal: the program's
+    // standard input is one.
+    bool prompt = false;
 };
 
 // Exit status: 0 done, 1 a failure (a folder that could not be searched),

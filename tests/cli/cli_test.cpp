@@ -2,6 +2,7 @@
 // how bad input ends (the message and the exit status).
 #include "cli/cli.h"
 #include "cli/cliargs.h"
+#include "clirun.h"
 #include "platform/clock.h"
 #include "support/world.h"
 #include <QJsonDocument>
@@ -17,45 +18,7 @@
 namespace quillon {
 namespace {
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
-Ran Cli(const std::vector<std::string>& args) {
-    CliStreams io;
-    io.out = std::tmpfile();
-    io.err = std::tmpfile();
-    Ran ran;
-    ran.status = RunCommandLine(args, io);
-    ran.out = ReadAll(io.out);
-    ran.err = ReadAll(io.err);
-    return ran;
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) text += word + " ";
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using namespace test;
 
 // Two copies, a file of the same size with other bytes, a big file, an empty
 // file and a hidden folder's copy.
