@@ -36,7 +36,7 @@ struct ArchiveWorld {
     ArchiveWorld() {
         contents = {{"home/ann/a.txt", "alpha\n"},
                     {"home/ann/sub/b.bin", test::SeededBytes(70000, 7)},
-                    {"x y.txt", "with a space"}};
+                    {"x, \"y\".txt", "a comma, quotes"}};
         world.makeFolder("backups");
         archive = world.path("backups/Drive-C-Duplicates14Mar241509.zip");
         std::string error;
@@ -68,7 +68,7 @@ TEST(CliRestore, GivesBackEveryByteAndKeepsWhatIsAlreadyThere) {
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     w.expectRestoredBelow(out);
-    EXPECT_EQ(ran.out, "Restored 3 of 3 files (70018) below " + out + ".\n");
+    EXPECT_EQ(ran.out, "Restored 3 of 3 files (70021) below " + out + ".\n");
 
     // A file already there is kept, and the total says what really came back.
     std::filesystem::remove_all(out);
@@ -76,7 +76,7 @@ TEST(CliRestore, GivesBackEveryByteAndKeepsWhatIsAlreadyThere) {
     ran = Cli({"restore", "--bytes", "--to", out, w.archive});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(w.world.readFile(out + "/home/ann/a.txt"), "mine");
-    EXPECT_NE(ran.out.find("Restored 2 of 3 files (70012)"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Restored 2 of 3 files (70015)"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("1 file already there was kept"), std::string::npos) << ran.out;
 
     ran = Cli({"restore", "-q", "--replace", "--to", out, w.archive});
@@ -91,6 +91,22 @@ TEST(CliRestore, GivesBackEveryByteAndKeepsWhatIsAlreadyThere) {
     ran = Cli({"restore", "-q", w.archive});
     EXPECT_EQ(ran.status, 0) << ran.err;
     w.expectRestoredBelow(w.world.path("c"));
+}
+
+// On a terminal the progress line is drawn on the error stream and wiped
+// before the summary; the list of what went wrong is never drawn over.
+TEST(CliRestore, TheProgressLineIsWipedAtTheEnd) {
+    ArchiveWorld w;
+    CliStreams io;
+    io.out = std::tmpfile();
+    io.err = std::tmpfile();
+    io.progress = true;
+    const int status = RunCommandLine({"restore", "--to", w.world.path("out"), w.archive}, io);
+    const std::string out = ReadAll(io.out), err = ReadAll(io.err);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err.rfind("\r\033[KRestoring: ", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with(" %\r\033[K")) << err;
+    EXPECT_EQ(out.rfind("Restored 3 of 3 files", 0), 0u) << out;
 }
 
 TEST(CliRestore, NeverWritesOutsideTheFolderNorThroughALink) {
@@ -182,11 +198,13 @@ TEST(CliUnzipList, ListsStoredPathSizeDateAndOriginalPlace) {
     EXPECT_EQ(lines[0].find("SIZE"), lines[0].find_first_not_of(' '));
     EXPECT_NE(lines[2].find("70000"), std::string::npos) << table.out;
     EXPECT_NE(lines[2].find("home/ann/sub/b.bin"), std::string::npos) << table.out;
-    EXPECT_EQ(lines[4], "3 files, 70018 in all");
+    EXPECT_EQ(lines[4], "3 files, 70021 in all");
     EXPECT_EQ(lines[5], "Restored without --to below " + w.world.path("c"));
 
     const Ran csv = Cli({"unzip-list", "--csv", w.archive});
     EXPECT_EQ(Lines(csv.out).front(), "size,modified,path,original,folder,encrypted\r");
+    // A comma and quotes in a name are quoted as CSV quotes them.
+    EXPECT_NE(csv.out.find(",\"x, \"\"y\"\".txt\","), std::string::npos) << csv.out;
 }
 
 TEST(CliArchives, BadInputSaysWhatAndEndsWithItsStatus) {
