@@ -352,8 +352,9 @@ std::string UsageText(Subcommand command) {
     case Subcommand::Stats:
         return "Usage: quillon stats [options] [FOLDER...]\n\n"
                "Counts the files below the folders (default: the working folder) as the\n"
-               "statistics window does: totals, file types, size classes, ages, attributes\n"
-               "and, for one folder, the space lost to partly filled clusters.\n" +
+               "statistics window does: totals, file types, size classes, ages, attributes,\n"
+               "for one folder the space lost to partly filled clusters, and the files\n"
+               "Quillon has deleted, sent to the trash and zipped so far.\n" +
                never + output;
     case Subcommand::Restore:
         return "Usage: quillon restore [options] ARCHIVE\n\n"

@@ -63,6 +63,8 @@ bool RecordWriter::write(std::FILE* out) const {
                 // The last column is not padded on its right.
                 row += fields_[f].right ? pad + text : f + 1 == last ? text : text + pad;
             }
+            // An empty last cell leaves no blanks at the end of the line.
+            row.erase(row.find_last_not_of(' ') + 1);
             return row + '\n';
         };
         text = line([&](size_t f) -> const std::string& { return fields_[f].title; });

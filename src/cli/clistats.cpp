@@ -3,9 +3,11 @@
 #include "cli/clirecords.h"
 #include "cli/clitools.h"
 #include "platform/paths.h"
+#include "removal/totals.h"
 #include "statistics/collect.h"
 #include "statistics/views.h"
 #include <QLocale>
+#include <algorithm>
 
 namespace quillon {
 
@@ -175,6 +177,38 @@ void WriteOverhang(const StatTallies& t, StatsOutput& out) {
     if (out.people()) out.page("Space lost to partly filled clusters:", table);
 }
 
+// What the removal windows (and the command line's removals) have deleted,
+// sent to the trash and zipped so far, as the savings page shows it.
+void WriteSavings(const SavingsTotals& totals, StatsOutput& out) {
+    const SavingsTexts texts = ComputeSavingsTexts(totals);
+    struct Saving {
+        const char* key;
+        const char* label;
+        int64_t count, bytes;
+        const QString& since;
+    };
+    const Saving savings[] = {
+        {"deleted", "Deleted files", totals.nDelete, totals.sizeDelete, texts.since1},
+        {"trashed", "Files sent to the trash", totals.nWaste, totals.sizeWaste, texts.since1},
+        {"zipped", "Zipped files", totals.nZip, totals.sizeZip, texts.zipSince}};
+    RecordWriter table(OutputFormat::Table, {{"", "PROCESSED"},
+                                             {"", "FILES", true},
+                                             {"", "SIZE", true},
+                                             {"", "SINCE"}});
+    for (const Saving& s : savings) {
+        // Nothing counted yet (or reset) reads as none.
+        const int64_t count = std::max<int64_t>(s.count, 0);
+        const int64_t bytes = count > 0 ? std::max<int64_t>(s.bytes, 0) : 0;
+        if (!out.people()) {
+            out.row("savings", s.key, s.label, count, bytes);
+            continue;
+        }
+        table.add({{}, {s.label, count > 0 ? Count(count) : "n/a", count > 0 ? out.size(bytes) : "n/a",
+                        s.since.toStdString()}});
+    }
+    if (out.people()) out.page("Files processed by Quillon:", table);
+}
+
 } // namespace
 
 int RunStats(const CliRequest& request, const CliStreams& io) {
@@ -214,6 +248,7 @@ int RunStats(const CliRequest& request, const CliStreams& io) {
     WriteAges(tallies, out);
     WriteAttributes(tallies, out);
     if (rules.overhang) WriteOverhang(tallies, out);
+    WriteSavings(ReadSavingsTotals(), out);
     if (!out.finish()) {
         WriteText(io.err, "quillon: could not write the statistics\n");
         return 1;

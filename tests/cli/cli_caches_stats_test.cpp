@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "clirun.h"
 #include "platform/clock.h"
+#include "removal/totals.h"
 #include "shell/settings.h"
 #include "support/world.h"
 #include <QJsonDocument>
@@ -189,6 +190,26 @@ TEST(CliStats, TheWindowsNumbersOfASmallTree) {
     EXPECT_EQ(two.count({"overhang", "4096"}), 0u);
 }
 
+TEST(CliStats, TheSavingsOfTheRemovalsSoFar) {
+    StatsWorld w;
+    RemovalTotals run;
+    run.deleted = 3;
+    run.deletedBytes = 3000;
+    run.trashed = 1;
+    run.trashedBytes = 10;
+    AddDeleteTotals(run);
+    run = RemovalTotals{};
+    run.zipped = 2;
+    run.zippedBytes = 700;
+    AddZipTotals(run);
+    AddZipTotals(run);
+    const StatRows rows = StatRowsOf(Cli({"stats", "--json", w.dir + "/sub"}).out);
+    using Row = std::pair<int64_t, int64_t>;
+    EXPECT_EQ(rows.at({"savings", "deleted"}), Row(3, 3000));
+    EXPECT_EQ(rows.at({"savings", "trashed"}), Row(1, 10));
+    EXPECT_EQ(rows.at({"savings", "zipped"}), Row(4, 1400));
+}
+
 TEST(CliStats, TableAndCsvAndAFolderThatCannotBeRead) {
     StatsWorld w;
     const Ran table = Cli({"stats", "--bytes", w.dir});
@@ -202,6 +223,14 @@ TEST(CliStats, TableAndCsvAndAFolderThatCannotBeRead) {
     for (const char* title : {"File types, largest first:", "File sizes:", "File attributes:",
                               "Space lost to partly filled clusters:"})
         EXPECT_TRUE(titled(title)) << title << "\n" << table.out;
+
+    // The savings page: nothing counted yet reads as none.
+    EXPECT_TRUE(titled("Files processed by Quillon:")) << table.out;
+    const auto deleted = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Deleted files");
+    });
+    ASSERT_NE(deleted, lines.end()) << table.out;
+    EXPECT_TRUE(deleted->ends_with(" n/a   n/a")) << *deleted;
 
     const Ran csv = Cli({"stats", "--csv", w.dir});
     EXPECT_EQ(Lines(csv.out).front(), "section,key,label,files,size\r");
