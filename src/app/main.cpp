@@ -35,6 +35,10 @@ constexpr const char* kUsage =
     "  dates            files by the day they were changed, read or made\n"
     "  folders          the largest folders\n"
     "  temp             temporary files\n"
+    "  caches           the browser caches and what they hold\n"
+    "  stats            file statistics of folders (types, sizes, ages)\n"
+    "  restore          put the files of a backup archive back\n"
+    "  unzip-list       the files in a backup archive\n"
     "What duplicates, hogs, dates and temp list can be removed with --delete,\n"
     "--trash or --zip[=FOLDER] (--dry-run shows what would go; --yes for scripts).\n"
     "\n"
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
         const QCoreApplication app(argc, argv);
         quillon::CliStreams io;
         io.progress = quillon::IsTerminal(stderr);
+        io.prompt = quillon::IsTerminal(stdin);
         io.ask = quillon::IsTerminal(stdin) && quillon::IsTerminal(stdout);
         return quillon::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
     }

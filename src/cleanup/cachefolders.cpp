@@ -40,23 +40,31 @@ CacheClear CollectCacheFiles(const std::vector<std::string>& folders, int64_t da
     std::vector<std::string> seen; // resolved folders already read
     std::vector<ListedFile> files;
     for (const std::string& listed : folders) {
-        if (!FolderExists(listed)) continue; // gone: nothing to clear there
+        CacheFolderTally& tally = clear.folders.emplace_back(CacheFolderTally{listed});
+        if (!FolderExists(listed)) { // gone: nothing to clear there
+            tally.state = CacheFolderState::Missing;
+            continue;
+        }
         const std::string folder = CanonicalPath(listed);
-        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) {
+            tally.state = CacheFolderState::Repeated;
+            continue;
+        }
         seen.push_back(folder);
         if (!ListRegularFiles(folder, files)) {
+            tally.state = CacheFolderState::Unreadable;
             clear.unreadable.push_back(listed);
             continue;
         }
-        bool any = false;
         for (const ListedFile& file : files) {
             const std::optional<int64_t> age = AccessAgeDays(file.facts.accessed, now);
             if (!age || *age < days) continue;
             clear.files.push_back({JoinPath(folder, file.name), SeenIdentity(file.facts)});
             clear.bytes += file.facts.size;
-            any = true;
+            ++tally.files;
+            tally.bytes += file.facts.size;
         }
-        if (any) clear.foldersWithFiles.push_back(listed);
+        if (tally.files > 0) clear.foldersWithFiles.push_back(listed);
     }
     return clear;
 }

@@ -30,6 +30,20 @@ std::vector<std::string> DiscoverCacheFolders(BrowserInstalls installs);
 // file is never cleared because of a clock's mistake.
 std::optional<int64_t> AccessAgeDays(DateTime accessed, DateTime now);
 
+// What a clear found in one listed folder.
+enum class CacheFolderState {
+    Read,       // its files were looked at
+    Missing,    // no such folder: nothing to clear there
+    Unreadable, // it exists but could not be read
+    Repeated,   // the same folder as one listed before (perhaps through a link)
+};
+struct CacheFolderTally {
+    std::string folder; // as listed
+    CacheFolderState state = CacheFolderState::Read;
+    int64_t files = 0; // the files collected from it
+    int64_t bytes = 0;
+};
+
 struct CacheClear {
     std::vector<SeenFile> files; // with what each file was when listed
     int64_t bytes = 0;
@@ -37,6 +51,7 @@ struct CacheClear {
     // not be read, in list order.
     std::vector<std::string> foldersWithFiles;
     std::vector<std::string> unreadable;
+    std::vector<CacheFolderTally> folders; // every listed folder, in list order
 };
 
 // The regular files right in each folder (sub-folders are not entered) last

@@ -4,6 +4,7 @@
 #include "cleanup/tempsearch.h"
 #include "cli/cliargs.h"
 #include "cli/clioutput.h"
+#include "cli/clitools.h"
 #include "finders/datesearch.h"
 #include "finders/filesearch.h"
 #include "finders/folderhogsearch.h"
@@ -140,6 +141,23 @@ bool FinishFiles(const Listing& listing, const CliRequest& request, const CliStr
 
 } // namespace
 
+std::vector<std::string> SearchableRoots(const std::vector<std::string>& folders,
+                                         const CliStreams& io, bool* failed) {
+    // Every folder is looked at first: one that cannot be searched is named
+    // with the system's reason, and the others are searched all the same.
+    std::vector<std::string> roots;
+    for (const std::string& folder : folders) {
+        const std::string root = AbsoluteFolder(folder);
+        if (const std::optional<std::string> problem = FolderOpenProblem(root)) {
+            Print(io.err, "quillon: " + folder + ": " + *problem + "\n");
+            *failed = true;
+            continue;
+        }
+        roots.push_back(root);
+    }
+    return roots;
+}
+
 int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
     const auto parsed = ParseCommandLine(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
@@ -154,20 +172,21 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
         Print(io.out, UsageText(request.command));
         return 0;
     }
-
-    // Every folder is looked at first: one that cannot be searched is named
-    // with the system's reason, and the others are searched all the same.
-    bool failed = false;
-    std::vector<std::string> roots;
-    for (const std::string& folder : request.folders) {
-        const std::string root = AbsoluteFolder(folder);
-        if (const std::optional<std::string> problem = FolderOpenProblem(root)) {
-            Print(io.err, "quillon: " + folder + ": " + *problem + "\n");
-            failed = true;
-            continue;
+    try {
+        switch (request.command) {
+        case Subcommand::Caches: return RunCaches(request, io);
+        case Subcommand::Stats: return RunStats(request, io);
+        case Subcommand::Restore: return RunRestore(request, io);
+        case Subcommand::UnzipList: return RunUnzipList(request, io);
+        default: break;
         }
-        roots.push_back(root);
+    } catch (const std::exception& e) {
+        Print(io.err, std::string("quillon: ") + e.what() + "\n");
+        return 1;
     }
+
+    bool failed = false;
+    const std::vector<std::string> roots = SearchableRoots(request.folders, io, &failed);
     if (roots.empty()) return 1;
     if (const std::optional<int> refused = PrepareAction(request, io)) return *refused;
     const bool progress = io.progress && !request.quiet;
@@ -233,6 +252,8 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
             }
             break;
         }
+        default: // answered above
+            break;
         }
     } catch (const std::exception& e) {
         Print(io.err, std::string("quillon: ") + e.what() + "\n");

@@ -20,6 +20,9 @@ struct CliStreams {
     bool ask = false;
     // Called between the search and its action (tests change files there).
     std::function<void()> searched;
+    // A question (a password) may be asked on the terminal: the program's
+    // standard input is one.
+    bool prompt = false;
 };
 
 // Exit status: 0 done, 1 a failure (a folder that could not be searched),

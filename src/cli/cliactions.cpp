@@ -78,9 +78,31 @@ QString ArchiveCategory(Subcommand command) {
     case Subcommand::Duplicates:
     case Subcommand::Hogs:
     case Subcommand::Folders:
+    case Subcommand::Caches:
+    case Subcommand::Stats:
+    case Subcommand::Restore:
+    case Subcommand::UnzipList:
         break;
     }
     return QStringLiteral("Duplicates");
+}
+
+// The subcommands whose listed files --delete, --trash and --zip take.
+bool RemovesWhatItLists(Subcommand command) {
+    switch (command) {
+    case Subcommand::Duplicates:
+    case Subcommand::Hogs:
+    case Subcommand::Dates:
+    case Subcommand::Temp:
+        return true;
+    case Subcommand::Folders:
+    case Subcommand::Caches:
+    case Subcommand::Stats:
+    case Subcommand::Restore:
+    case Subcommand::UnzipList:
+        break;
+    }
+    return false;
 }
 
 std::string ZipFolderOf(const ActionOptions& options) {
@@ -274,6 +296,8 @@ bool ParseActionOption(CliRequest& request, const std::string& name,
         if (attached) error = UsageError{"option " + Quoted(name) + " takes no value"};
         into = true;
     };
+    if (!RemovesWhatItLists(request.command) && request.command != Subcommand::Folders)
+        return false; // not an option of theirs
     if (name == "--delete" || name == "--trash" || name == "--zip") {
         if (request.command == Subcommand::Folders) {
             error = UsageError{"folders lists only: a folder tree is removed from the windows "
@@ -312,11 +336,11 @@ bool ParseActionOption(CliRequest& request, const std::string& name,
         options.keep = rule;
         return true;
     }
-    if (name == "--dry-run" && request.command != Subcommand::Folders) {
+    if (name == "--dry-run" && RemovesWhatItLists(request.command)) {
         flag(options.dryRun);
         return true;
     }
-    if ((name == "--yes" || name == "-y") && request.command != Subcommand::Folders) {
+    if ((name == "--yes" || name == "-y") && RemovesWhatItLists(request.command)) {
         flag(options.yes);
         return true;
     }
@@ -494,6 +518,7 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
 std::string ActionUsageText(Subcommand command) {
     if (command == Subcommand::Folders)
         return "A folder tree is removed from the windows, not from the command line.\n";
+    if (!RemovesWhatItLists(command)) return {};
     std::string text =
         "\nRemoving what is listed (through the same checks as the windows: each file\n"
         "is looked at again first and left alone when it changed since the search;\n"

@@ -16,7 +16,9 @@ struct Named {
 constexpr std::array kSubcommands{
     Named{"duplicates", Subcommand::Duplicates}, Named{"hogs", Subcommand::Hogs},
     Named{"dates", Subcommand::Dates}, Named{"folders", Subcommand::Folders},
-    Named{"temp", Subcommand::Temp}};
+    Named{"temp", Subcommand::Temp}, Named{"caches", Subcommand::Caches},
+    Named{"stats", Subcommand::Stats}, Named{"restore", Subcommand::Restore},
+    Named{"unzip-list", Subcommand::UnzipList}};
 
 // "2026-05-25": the start of that day, local time.
 std::optional<DateTime> ParseDay(std::string_view text) {
@@ -57,6 +59,63 @@ std::optional<MatchMode> MatchNamed(std::string_view word) {
 }
 
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// The subcommands that walk folders (and so take --hidden and --threads).
+bool Walks(Subcommand command) {
+    return command != Subcommand::Caches && command != Subcommand::Restore &&
+           command != Subcommand::UnzipList;
+}
+
+// The options of caches and restore: nothing when `name` is none of them for
+// this subcommand, else what taking it went wrong with (nothing: taken).
+template <typename Value, typename Flag>
+std::optional<std::optional<UsageError>> TakeArchiveOption(CliRequest& request,
+                                                           const std::string& name,
+                                                           const Value& value, const Flag& flag) {
+    const auto path = [&](std::optional<std::string>& into) -> std::optional<UsageError> {
+        const std::optional<std::string> v = value();
+        if (!v || v->empty()) return UsageError{"option " + Quoted(name) + " needs a value"};
+        into = *v;
+        return std::nullopt;
+    };
+    if (request.command == Subcommand::Caches && name == "--days") {
+        const std::optional<std::string> v = value();
+        int64_t days = -1;
+        if (!v || std::from_chars(v->data(), v->data() + v->size(), days).ptr != v->data() + v->size() ||
+            days < 0)
+            return UsageError{"option '--days' needs a number of days (0 or more)"};
+        request.days = days;
+        return std::optional<UsageError>{};
+    }
+    if (request.command != Subcommand::Restore) return std::nullopt;
+    if (name == "--to") return path(request.restoreTo);
+    if (name == "--password-file") return path(request.passwordFile);
+    if (name == "--replace") return flag(request.replace);
+    return std::nullopt;
+}
+
+// The words that are no option: folders, one archive, or none.
+std::optional<UsageError> OperandProblem(CliRequest& request) {
+    switch (request.command) {
+    case Subcommand::Caches:
+        if (!request.folders.empty())
+            return UsageError{"caches takes no folder (it lists the cache folders the "
+                              "cache window keeps)"};
+        return std::nullopt;
+    case Subcommand::Stats:
+        if (request.folders.empty()) request.folders.emplace_back(".");
+        return std::nullopt;
+    case Subcommand::Restore:
+    case Subcommand::UnzipList:
+        if (request.folders.empty()) return UsageError{"no archive given"};
+        if (request.folders.size() > 1)
+            return UsageError{"one archive at a time (" + Quoted(request.folders[1]) + " is one more)"};
+        return std::nullopt;
+    default:
+        if (request.folders.empty()) return UsageError{"no folder given"};
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -138,11 +197,11 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
             error = flag(request.help);
         } else if (name == "-q" || name == "--quiet") {
             error = flag(request.quiet);
-        } else if (name == "--hidden") {
+        } else if (name == "--hidden" && Walks(request.command)) {
             error = flag(request.hidden);
         } else if (name == "--bytes") {
             error = flag(request.rawBytes);
-        } else if (name == "--json" || name == "--csv") {
+        } else if ((name == "--json" || name == "--csv") && request.command != Subcommand::Restore) {
             bool set = false;
             error = flag(set);
             request.format = name == "--json" ? OutputFormat::JsonLines : OutputFormat::Csv;
@@ -168,7 +227,8 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
                                            " (a number, optionally followed by K, M, G or T)"
                                      : "option " + Quoted(name) + " needs a value"};
             else (name == "--min" ? request.minSize : request.maxSize) = *size;
-        } else if (name == "--pattern" && request.command != Subcommand::Folders) {
+        } else if (name == "--pattern" && Walks(request.command) &&
+                   request.command != Subcommand::Folders && request.command != Subcommand::Stats) {
             const std::optional<std::string> v = value();
             if (!v || v->empty()) error = UsageError{"option '--pattern' needs a value"};
             else if (request.command == Subcommand::Temp) request.tempPatterns.push_back(*v);
@@ -191,7 +251,10 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
             bool set = false;
             error = flag(set);
             request.folderMode = FolderHogMode::All;
-        } else if (name == "--threads") {
+        } else if (const std::optional<std::optional<UsageError>> taken =
+                       TakeArchiveOption(request, name, value, flag)) {
+            error = *taken;
+        } else if (name == "--threads" && Walks(request.command)) {
             const std::optional<std::string> v = value();
             unsigned threads = 0;
             const bool ok = v && std::from_chars(v->data(), v->data() + v->size(), threads).ptr ==
@@ -204,7 +267,7 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
         if (error) return *error;
     }
     if (request.help) return request;
-    if (request.folders.empty()) return UsageError{"no folder given"};
+    if (const std::optional<UsageError> wrong = OperandProblem(request)) return *wrong;
     if (request.minSize && request.maxSize && *request.minSize > *request.maxSize)
         return UsageError{"the smallest size (--min) is larger than the largest (--max)"};
     if (request.command == Subcommand::Dates && !request.before && !request.after)
@@ -216,6 +279,18 @@ std::variant<CliRequest, UsageError> ParseCommandLine(const std::vector<std::str
 }
 
 namespace {
+// The output options without those of a walk.
+std::string ExceptWalk(const std::string& options) {
+    std::string kept;
+    size_t at = 0;
+    while (at < options.size()) {
+        const size_t end = options.find('\n', at) + 1;
+        const std::string line = options.substr(at, end - at);
+        if (!line.starts_with("  --hidden") && !line.starts_with("  --threads")) kept += line;
+        at = end;
+    }
+    return kept;
+}
 
 std::string SearchUsageText(Subcommand command) {
     const std::string output =
@@ -268,6 +343,39 @@ std::string SearchUsageText(Subcommand command) {
                "Lists temporary files (the quick clean's patterns, or those given), largest\n"
                "first; nothing inside a trash.\n" +
                never + "  --pattern GLOB   a pattern such as *.tmp; may be given again\n" + output;
+    case Subcommand::Caches:
+        return "Usage: quillon caches [options]\n\n"
+               "Lists the browser cache folders the cache window keeps (never saved: the\n"
+               "caches of the browsers installed here), each with its files and their bytes.\n"
+               "Only the files right in each folder count, as the window clears them.\n\nOptions:\n"
+               "  --days N         only files not accessed for at least N days (default 0: all)\n" +
+               ExceptWalk(output);
+    case Subcommand::Stats:
+        return "Usage: quillon stats [options] [FOLDER...]\n\n"
+               "Counts the files below the folders (default: the working folder) as the\n"
+               "statistics window does: totals, file types, size classes, ages, attributes,\n"
+               "for one folder the space lost to partly filled clusters, and the files\n"
+               "Quillon has deleted, sent to the trash and zipped so far.\n" +
+               never + output;
+    case Subcommand::Restore:
+        return "Usage: quillon restore [options] ARCHIVE\n\n"
+               "Restores every file of a Quillon backup archive to its original place (the\n"
+               "root of the drive the archive's name names) or below another folder. A file\n"
+               "already there is kept unless --replace is given; nothing is ever written\n"
+               "outside the folder restored into, through a link or over a folder.\n\nOptions:\n"
+               "  --to FOLDER      restore below FOLDER (made when missing)\n"
+               "  --replace        replace files that are already there\n"
+               "  --password-file FILE\n"
+               "                   the password of encrypted items: the file's first line\n"
+               "                   (without it, a terminal asks, without echo)\n"
+               "  --bytes          sizes as plain numbers of bytes\n"
+               "  -q, --quiet      no progress line and no summary\n"
+               "  -h, --help       show this help\n";
+    case Subcommand::UnzipList:
+        return "Usage: quillon unzip-list [options] ARCHIVE\n\n"
+               "Lists the items of a Quillon backup archive: stored path, size, date and the\n"
+               "place a restore without --to puts it.\n\nOptions:\n" +
+               ExceptWalk(output);
     }
     return {};
 }

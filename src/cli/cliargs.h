@@ -15,13 +15,13 @@
 
 namespace quillon {
 
-enum class Subcommand { Duplicates, Hogs, Dates, Folders, Temp };
+enum class Subcommand { Duplicates, Hogs, Dates, Folders, Temp, Caches, Stats, Restore, UnzipList };
 
 enum class OutputFormat { Table, JsonLines, Csv };
 
 struct CliRequest {
     Subcommand command = Subcommand::Duplicates;
-    std::vector<std::string> folders; // as given (bytes)
+    std::vector<std::string> folders; // as given (bytes); restore, unzip-list: the archive
     MatchMode match = MatchMode::Name;
     std::optional<int64_t> minSize; // bytes
     std::optional<int64_t> maxSize;
@@ -37,6 +37,14 @@ struct CliRequest {
     // clean's list as the windows keep it.
     std::vector<std::string> tempPatterns;
     bool hidden = false;  // enter folders whose name begins with a dot
+    // caches: only files not accessed for at least this many days (0: all).
+    int64_t days = 0;
+    // restore: the folder the stored paths go below (none: their original
+    // places), the file whose first line is the password, and whether files
+    // already there are replaced (else kept).
+    std::optional<std::string> restoreTo;
+    std::optional<std::string> passwordFile;
+    bool replace = false;
     OutputFormat format = OutputFormat::Table;
     bool rawBytes = false; // --bytes: sizes as plain numbers
     bool quiet = false;    // -q: no progress, no summary

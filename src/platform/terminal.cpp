@@ -5,6 +5,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -44,6 +46,71 @@ std::optional<std::string> FolderOpenProblem(const std::string& path) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) return ErrorText(errno);
     return std::nullopt;
+}
+
+std::optional<std::string> FileOpenProblem(const std::string& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return ErrorText(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return ErrorText(errno);
+    if (S_ISDIR(st.st_mode)) return ErrorText(EISDIR);
+    return std::nullopt;
+}
+
+namespace {
+
+// Bytes up to the first line end (or the end of the input).
+std::optional<std::string> ReadLine(int fd, int* error) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *error = errno;
+            return std::nullopt;
+        }
+        if (got == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') break;
+        line += c;
+    }
+    if (line.ends_with('\r')) line.pop_back();
+    return line;
+}
+
+} // namespace
+
+std::optional<std::string> ReadFirstLine(const std::string& path, std::string* why) {
+    if (const std::optional<std::string> problem = FileOpenProblem(path)) {
+        *why = *problem;
+        return std::nullopt;
+    }
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        *why = ErrorText(errno);
+        return std::nullopt;
+    }
+    int error = 0;
+    std::optional<std::string> line = ReadLine(fd.get(), &error);
+    if (!line && error != 0) *why = ErrorText(error);
+    // An empty file gives an empty password.
+    return line ? line : error == 0 ? std::optional<std::string>(std::string()) : std::nullopt;
+}
+
+std::optional<std::string> ReadSecretFromTerminal(const std::string& prompt) {
+    const UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty) return std::nullopt;
+    termios before {};
+    if (::tcgetattr(tty.get(), &before) != 0) return std::nullopt;
+    termios quiet = before;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    if (::tcsetattr(tty.get(), TCSAFLUSH, &quiet) != 0) return std::nullopt;
+    (void)!::write(tty.get(), prompt.data(), prompt.size());
+    int error = 0;
+    std::optional<std::string> line = ReadLine(tty.get(), &error);
+    ::tcsetattr(tty.get(), TCSAFLUSH, &before);
+    return line;
 }
 
 std::string AbsoluteFolder(const std::string& path) {

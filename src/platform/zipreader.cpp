@@ -54,6 +54,7 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::string& archivePath, std::
         item.index = static_cast<uint64_t>(i);
         if (st.valid & ZIP_STAT_NAME) item.name = st.name;
         if (st.valid & ZIP_STAT_SIZE) item.size = st.size;
+        if (st.valid & ZIP_STAT_MTIME) item.modified = FromUnixTime(st.mtime);
         item.directory = !item.name.empty() && item.name.back() == '/';
         item.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         impl->items.push_back(std::move(item));

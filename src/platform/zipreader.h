@@ -1,5 +1,6 @@
 #pragma once
 // Reading the backup archives: items, comment and safe extraction.
+#include "platform/clock.h"
 #include "platform/zip.h"
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@ struct ZipItem {
     uint64_t size = 0;
     bool directory = false;
     bool encrypted = false;
+    DateTime modified = kNoDate; // as stored with the item
 };
 
 enum class OverwriteAnswer { Yes, No, YesToAll, Cancel };

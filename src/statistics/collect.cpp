@@ -16,6 +16,7 @@ DriveCollector::Outcome DriveCollector::collect(
     options.hiddenFiles = true; // every file entry counts, hidden and system ones too
     options.systemFiles = true;
     options = WithUserSettings(options); // dot-folders too when the user asked
+    if (hiddenFolders_) options.hiddenFolders = *hiddenFolders_;
     RootTallies tallies;
     tallies.begin = [&rules](size_t) -> WalkTallyFactory {
         return [&rules] { return std::make_unique<StatTally>(rules); };

@@ -17,6 +17,8 @@
 namespace quillon {
 namespace {
 
+using namespace test;
+
 // Two copies, a file of the same size with other bytes, a big file, an empty
 // file and a hidden folder's copy.
 struct CliWorld {

@@ -18,6 +18,8 @@
 namespace quillon {
 namespace {
 
+using namespace test;
+
 // Two groups of equal contents and a file alone, on drive C:; a protected
 // folder list that names a folder outside them unless told otherwise.
 //   group a (100 bytes): x/a1.dat oldest, yy/longer/a2.dat newest, keep/a3.dat

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quillon {
+namespace quillon::test {
 
 struct Ran {
     int status = -1;
@@ -51,4 +51,4 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-} // namespace quillon
+} // namespace quillon::test

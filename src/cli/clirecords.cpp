@@ -1,0 +1,113 @@
+#include "cli/clirecords.h"
+#include "platform/paths.h"
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <algorithm>
+
+namespace quillon {
+
+namespace {
+
+size_t Shown(const std::string& text) {
+    // Widths count characters, not bytes: a name in UTF-8 lines up.
+    return static_cast<size_t>(QString::fromStdString(text).size());
+}
+
+std::string CsvCell(const QJsonValue& value) {
+    if (value.isNull() || value.isUndefined()) return {};
+    if (value.isDouble()) return QString::number(value.toInteger()).toStdString();
+    if (value.isBool()) return value.toBool() ? "true" : "false";
+    std::string text = value.toString().toStdString();
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+bool WriteText(std::FILE* out, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+RecordWriter::RecordWriter(OutputFormat format, std::vector<RecordField> fields)
+    : format_(format), fields_(std::move(fields)) {}
+
+void RecordWriter::add(Record record) { records_.push_back(std::move(record)); }
+
+bool RecordWriter::write(std::FILE* out) const {
+    std::string text;
+    switch (format_) {
+    case OutputFormat::Table: {
+        if (records_.empty()) return true;
+        std::vector<size_t> widths(fields_.size());
+        for (size_t f = 0; f < fields_.size(); ++f) {
+            if (fields_[f].title.empty()) continue;
+            widths[f] = Shown(fields_[f].title);
+            for (const Record& r : records_) widths[f] = std::max(widths[f], Shown(r.shown[f]));
+        }
+        const auto line = [&](const auto& cell) {
+            std::string row;
+            size_t last = fields_.size();
+            while (last > 0 && fields_[last - 1].title.empty()) --last;
+            for (size_t f = 0; f < last; ++f) {
+                if (fields_[f].title.empty()) continue;
+                const std::string& text = cell(f);
+                const std::string pad(widths[f] - std::min(widths[f], Shown(text)), ' ');
+                if (!row.empty()) row += "  ";
+                // The last column is not padded on its right.
+                row += fields_[f].right ? pad + text : f + 1 == last ? text : text + pad;
+            }
+            // An empty last cell leaves no blanks at the end of the line.
+            row.erase(row.find_last_not_of(' ') + 1);
+            return row + '\n';
+        };
+        text = line([&](size_t f) -> const std::string& { return fields_[f].title; });
+        for (const Record& r : records_)
+            text += line([&](size_t f) -> const std::string& { return r.shown[f]; });
+        break;
+    }
+    case OutputFormat::JsonLines:
+        for (const Record& r : records_) {
+            QJsonObject object;
+            for (size_t f = 0; f < fields_.size(); ++f)
+                object.insert(QString::fromStdString(fields_[f].name), r.values[f]);
+            text += QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + '\n';
+        }
+        break;
+    case OutputFormat::Csv:
+        for (size_t f = 0; f < fields_.size(); ++f) text += (f ? "," : "") + fields_[f].name;
+        text += "\r\n";
+        for (const Record& r : records_) {
+            for (size_t f = 0; f < fields_.size(); ++f) text += (f ? "," : "") + CsvCell(r.values[f]);
+            text += "\r\n";
+        }
+        break;
+    }
+    return WriteText(out, text) && std::fflush(out) == 0;
+}
+
+QJsonValue PathValue(const std::string& path) {
+    return QString::fromStdString(IsValidUtf8(path) ? path : EscapeNonUtf8(path));
+}
+
+QJsonValue MomentValue(DateTime moment) {
+    if (moment == kNoDate) return QJsonValue();
+    const QDateTime local = ToQDateTime(moment);
+    if (!local.isValid()) return QJsonValue();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+std::string MomentText(DateTime moment) {
+    if (moment == kNoDate) return {};
+    const QDateTime local = ToQDateTime(moment);
+    if (!local.isValid()) return {};
+    return QLocale::system().toString(local, QLocale::ShortFormat).toStdString();
+}
+
+} // namespace quillon
