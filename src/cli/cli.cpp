@@ -141,12 +141,12 @@ bool FinishFiles(const Listing& listing, const CliRequest& request, const CliStr
 
 } // namespace
 
-std::vector<std::string> SearchableRoots(const std::vector<std::string>& folders,
-                                         const CliStreams& io, bool* failed) {
+std::vector<std::string> SearchableRoots(const CliRequest& request, const CliStreams& io,
+                                         bool* failed) {
     // Every folder is looked at first: one that cannot be searched is named
     // with the system's reason, and the others are searched all the same.
     std::vector<std::string> roots;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : request.folders) {
         const std::string root = AbsoluteFolder(folder);
         if (const std::optional<std::string> problem = FolderOpenProblem(root)) {
             Print(io.err, "quillon: " + folder + ": " + *problem + "\n");
@@ -155,7 +155,11 @@ std::vector<std::string> SearchableRoots(const std::vector<std::string>& folders
         }
         roots.push_back(root);
     }
-    return roots;
+    // The folders right under /a and those right under /a/b are rows of
+    // their own; every other listing would hold the files below /a/b twice.
+    if (request.command == Subcommand::Folders && request.folderMode == FolderHogMode::Main)
+        return roots;
+    return OutermostFolders(roots, request.hidden);
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
@@ -186,7 +190,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CliStreams& io) {
     }
 
     bool failed = false;
-    const std::vector<std::string> roots = SearchableRoots(request.folders, io, &failed);
+    const std::vector<std::string> roots = SearchableRoots(request, io, &failed);
     if (roots.empty()) return 1;
     if (const std::optional<int> refused = PrepareAction(request, io)) return *refused;
     const bool progress = io.progress && !request.quiet;

@@ -213,7 +213,7 @@ void WriteSavings(const SavingsTotals& totals, StatsOutput& out) {
 
 int RunStats(const CliRequest& request, const CliStreams& io) {
     bool failed = false;
-    const std::vector<std::string> roots = SearchableRoots(request.folders, io, &failed);
+    const std::vector<std::string> roots = SearchableRoots(request, io, &failed);
     if (roots.empty()) return 1;
 
     CollectRules rules;

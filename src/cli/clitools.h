@@ -10,11 +10,12 @@
 
 namespace quillon {
 
-// The folders given, made absolute, without those that cannot be searched:
-// each of those is named on `io.err` with the system's reason and sets
-// `failed`.
-std::vector<std::string> SearchableRoots(const std::vector<std::string>& folders,
-                                         const CliStreams& io, bool* failed);
+// The folders given, made absolute, without those that cannot be searched
+// (each of those is named on `io.err` with the system's reason and sets
+// `failed`) and, but for the folders right under each folder given (folders
+// without --all), without those the walk from another folder given meets.
+std::vector<std::string> SearchableRoots(const CliRequest& request, const CliStreams& io,
+                                         bool* failed);
 
 int RunCaches(const CliRequest& request, const CliStreams& io);
 int RunStats(const CliRequest& request, const CliStreams& io);

@@ -118,4 +118,41 @@ std::string AbsoluteFolder(const std::string& path) {
     return LexicalNormalise(JoinPath(CurrentWorkingFolder(), path));
 }
 
+bool WalkReaches(const std::string& outer, const std::string& inner, bool hidden) {
+    if (inner == outer) return true;
+    const std::string prefix = outer.ends_with('/') ? outer : outer + "/";
+    if (!inner.starts_with(prefix)) return false;
+    struct stat top {};
+    if (::lstat(outer.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return false;
+    // Each folder on the way down, as the walk would meet it.
+    std::string path = outer;
+    size_t at = prefix.size();
+    while (at < inner.size()) {
+        size_t end = inner.find('/', at);
+        if (end == std::string::npos) end = inner.size();
+        const std::string_view name(inner.data() + at, end - at);
+        if (!hidden && name.starts_with('.')) return false;
+        path = JoinPath(path, std::string(name));
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != top.st_dev)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+std::vector<std::string> OutermostFolders(const std::vector<std::string>& folders, bool hidden) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        bool met = false;
+        for (size_t j = 0; j < folders.size() && !met; ++j) {
+            if (j == i) continue;
+            // Of two equal folders the first stays.
+            met = folders[j] == folders[i] ? j < i : WalkReaches(folders[j], folders[i], hidden);
+        }
+        if (!met) kept.push_back(folders[i]);
+    }
+    return kept;
+}
+
 } // namespace quillon

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -48,5 +49,15 @@ std::optional<std::string> ReadSecretFromTerminal(const std::string& prompt);
 // `path` made absolute against the working folder, "." and ".." taken out
 // lexically (bytes kept as they are).
 std::string AbsoluteFolder(const std::string& path);
+
+// Whether a walk from the folder `outer` meets the folder `inner` (both
+// absolute and normalised): the same folder, or one below it reached through
+// folders only, on its file system, and none of them hidden unless `hidden`.
+bool WalkReaches(const std::string& outer, const std::string& inner, bool hidden);
+
+// The folders a search starts from, each walked once: a folder given twice,
+// or one that a walk from another folder given meets anyway, is left out (its
+// files would be listed twice, and a file taken for a copy of itself).
+std::vector<std::string> OutermostFolders(const std::vector<std::string>& folders, bool hidden);
 
 } // namespace quillon

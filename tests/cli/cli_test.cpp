@@ -67,6 +67,15 @@ TEST(CliRun, EachInvocationListsWhatItAsksFor) {
         {{"duplicates", "-q", "--contents", w.dir}, {"same.txt", "same.txt"}},
         {{"duplicates", "-q", "--match=contents", "--hidden", w.dir},
          {"same.txt", "same.txt", "same.txt"}},
+        // Folders that overlap are walked once: no file twice, none a copy of itself.
+        {{"hogs", "-q", w.dir + "/b", w.dir, w.dir + "/./b/", w.dir + "/a"},
+         {"same.txt", "same.txt", "other.txt", "big.bin", "empty.txt"}},
+        {{"duplicates", "-q", "--contents", w.dir, w.dir + "/a"}, {"same.txt", "same.txt"}},
+        // A hidden folder is not met by the walk from above it unless --hidden.
+        {{"hogs", "-q", "--pattern", "same.txt", w.dir, w.dir + "/.hid"},
+         {"same.txt", "same.txt", "same.txt"}},
+        {{"hogs", "-q", "--hidden", "--pattern", "same.txt", w.dir + "/.hid", w.dir},
+         {"same.txt", "same.txt", "same.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.args));
