@@ -20,7 +20,7 @@ public:
     void setThreads(unsigned threads) { threads_ = threads; }
 
     // Walks the drive root (hidden and system files counted, hidden folders
-    // entered only with "Search hidden folders" on, never another file system) and adds what it counted to
+    // entered only with `rules.hiddenFolders`, never another file system) and adds what it counted to
     // `into`. `status` is told the folder a walker reads, about every 20 ms,
     // on the calling thread. After an abort what was counted up to then is
     // added all the same.
