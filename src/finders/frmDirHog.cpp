@@ -1,7 +1,6 @@
 #include "finders/frmDirHog.h"
 #include "finders/folderhogsearch.h"
 #include "platform/drives.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "removal/folderrefusal.h"
 #include "removal/frmDelDirectory.h"
