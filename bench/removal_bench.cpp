@@ -29,7 +29,6 @@
 //                  archive the zip run made, vs unzip -q
 #include "cleanup/cachefolders.h"
 #include "platform/clock.h"
-#include "platform/eventpump.h"
 #include "platform/zip.h"
 #include "platform/zipreader.h"
 #include "removal/frmDelDirectory.h"
@@ -47,6 +46,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -261,7 +261,7 @@ double removeTree(const std::string& folder) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-// As the unzip window restores: progress serves the event pump.
+// As the unzip window's worker restores: progress is a store the window reads at its turns.
 double restore(const std::string& archive, const std::string& base) {
     QElapsedTimer timer;
     timer.start();
@@ -273,7 +273,8 @@ double restore(const std::string& archive, const std::string& base) {
     }
     quillon::ExtractCallbacks callbacks;
     long failures = 0;
-    callbacks.progress = [](int) { quillon::EventPump::Serve(); };
+    std::atomic<int> percentNow{0};
+    callbacks.progress = [&](int percent) { percentNow.store(percent, std::memory_order_relaxed); };
     callbacks.overwrite = [](const std::string&) { return quillon::OverwriteAnswer::No; };
     callbacks.failure = [&](const quillon::ZipItem&, const std::string&) { ++failures; };
     reader->extractAll(base, callbacks);

@@ -187,7 +187,7 @@ TfrmBrowse::~TfrmBrowse() { SaveWindowPlacement(this, kStore, kSection, kIdentif
 void TfrmBrowse::arrangeSortMenu() {
     // The browser's own captions and order; Resize, Print and Clipboard belong
     // to the finders.
-    grid->setSortMenu({{SortItem::Name, "Name"},
+    grid->setSortMenu({{SortItem::Name, "&Name"},
                        {SortItem::Date, "Modified &Date"},
                        {SortItem::AccessDate, "&Access Date"},
                        {SortItem::Size, "&Size"},

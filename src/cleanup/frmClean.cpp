@@ -81,8 +81,8 @@ TfrmClean::TfrmClean(QWidget* parent) : FinderWindow(parent) {
     grid->setAccessibleName("Found files");
     grid->setStore(&store_);
     grid->setSortDirections(&QuickCleanSortDirections());
-    grid->mnuOpen->setText("Run");
-    grid->mnuUnmarkAll->setText("Unmark All");
+    grid->mnuOpen->setText("R&un");
+    grid->mnuUnmarkAll->setText("&Unmark All");
     grid->mnuSortItems[SortItem::AccessDate]->setText("&Access date");
     UseFileHogColumns(grid);
     stackParts(pnlTop, grid, statusLine);

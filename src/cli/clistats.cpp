@@ -221,7 +221,7 @@ int RunStats(const CliRequest& request, const CliStreams& io) {
     // The cluster page is kept for one folder, as for one drive.
     rules.overhang = roots.size() == 1;
     DriveCollector collector(request.threads);
-    collector.setHiddenFolders(request.hidden);
+    rules.hiddenFolders = request.hidden;
     StatTallies tallies;
     const bool progress = io.progress && !request.quiet;
     bool shown = false;

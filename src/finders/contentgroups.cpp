@@ -70,7 +70,8 @@ public:
 
     void start() {
         if (!threads_.empty()) return;
-        started_ = std::chrono::steady_clock::now();
+        startedNs_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                         std::memory_order_release);
         {
             const std::lock_guard lock(mutex_);
             running_ = threadCount_;
@@ -100,8 +101,14 @@ public:
         p.bytesToRead = bytesToRead_.load(std::memory_order_relaxed);
         p.filesRead = filesRead_.load(std::memory_order_relaxed);
         p.filesToRead = filesToRead_.load(std::memory_order_relaxed);
-        if (!threads_.empty())
-            p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_)
+        // Asked from the window's thread while start() runs on the search's:
+        // the moment crosses as an atomic, never through threads_.
+        const int64_t started = startedNs_.load(std::memory_order_acquire);
+        if (started != 0)
+            p.seconds = std::chrono::duration<double>(
+                            std::chrono::steady_clock::now() -
+                            std::chrono::steady_clock::time_point(
+                                std::chrono::steady_clock::duration(started)))
                             .count();
         return p;
     }
@@ -173,7 +180,8 @@ private:
     std::atomic<int64_t> filesToRead_{0};
     std::atomic<int64_t> unreadable_{0};
     std::vector<std::thread> threads_;
-    std::chrono::steady_clock::time_point started_;
+    std::atomic<int64_t> startedNs_{0}; // steady_clock ticks at start(); 0 before
+
 };
 
 void ContentGrouper::Impl::prepare() {

@@ -1,7 +1,6 @@
 #include "finders/frmDirHog.h"
 #include "finders/folderhogsearch.h"
 #include "platform/drives.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "removal/folderrefusal.h"
 #include "removal/frmDelDirectory.h"
@@ -213,15 +212,15 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     }
     sortHeader_->setActions(mnuSortItems);
     PopupMenu1->addSeparator();
-    mnuShrink = PopupMenu1->addAction("Shrink top panel");
+    mnuShrink = PopupMenu1->addAction("Shrin&k top panel");
     mnuShrink->setObjectName("mnuShrink");
-    mnuRestore = PopupMenu1->addAction("Restore top panel");
+    mnuRestore = PopupMenu1->addAction("&Restore top panel");
     mnuRestore->setObjectName("mnuRestore");
     mnuRestore->setEnabled(false);
     PopupMenu1->addSeparator();
-    mnuPrint = PopupMenu1->addAction("Print");
+    mnuPrint = PopupMenu1->addAction("&Print");
     mnuPrint->setObjectName("mnuPrint");
-    mnuClipboard = PopupMenu1->addAction("Clipboard");
+    mnuClipboard = PopupMenu1->addAction("&Clipboard");
     mnuClipboard->setObjectName("mnuClipboard");
     PopupMenu1->addSeparator();
     AddSearchHiddenItem(PopupMenu1);

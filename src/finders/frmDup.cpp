@@ -158,14 +158,14 @@ TfrmDup::TfrmDup(FinderMode mode, QWidget* parent)
 
     // Keeping one copy of each group is only safe where a group's files hold
     // the same bytes: the menu shows after a search by contents.
-    mnuKeepOne = new QMenu("Mark all but one in each group", grid->optionsMenu());
+    mnuKeepOne = new QMenu("Mark all but one in each &group", grid->optionsMenu());
     mnuKeepOne->setObjectName("mnuKeepOne");
     grid->optionsMenu()->insertMenu(grid->mnuResize->menuAction(), mnuKeepOne);
     const std::pair<const char*, const char*> keepItems[] = {
-        {"mnuKeepNewest", "Keep the newest"},
-        {"mnuKeepOldest", "Keep the oldest"},
-        {"mnuKeepShortest", "Keep the shortest path"},
-        {"mnuKeepBelow", "Keep the first one below a folder..."},
+        {"mnuKeepNewest", "Keep the &newest"},
+        {"mnuKeepOldest", "Keep the &oldest"},
+        {"mnuKeepShortest", "Keep the &shortest path"},
+        {"mnuKeepBelow", "Keep the &first one below a folder..."},
     };
     const KeepRule keepRules[] = {KeepRule::Newest, KeepRule::Oldest, KeepRule::ShortestPath,
                                   KeepRule::FirstBelowFolder};

@@ -1,5 +1,4 @@
 #include "finders/frmMods.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "removal/removal.h"
 #include "scan/hooks.h"

@@ -1,6 +1,5 @@
 #include "platform/dirstack.h"
 #include "platform/folderid.h"
-#include "platform/eventpump.h"
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -146,7 +145,6 @@ void DirStack::readEntries(EntryFunction each, void* context) {
             if (type == DT_UNKNOWN) type = EntryKindAt(dirfd, entry.name);
             each(context, entry.name, type);
         }
-        EventPump::Serve();
     }
 }
 

@@ -61,8 +61,8 @@ public:
     // Reads the deepest level in one pass (getdents64) and calls
     // each(const char* name, unsigned char type) for every entry but "." and
     // "..", type being the DT_ value; DT_UNKNOWN only for an entry that has
-    // gone before its kind could be looked up. Serves the event pump after
-    // each buffer. An error part-way keeps what was read so far.
+    // gone before its kind could be looked up. An error part-way keeps what
+    // was read so far.
     template <typename Each> void readEntries(Each&& each) {
         using F = std::remove_reference_t<Each>;
         const EntryFunction call = [](void* f, const char* name, unsigned char type) {

@@ -1,6 +1,5 @@
 #include "platform/fileops.h"
 #include "platform/dirstack.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include "platform/resolver.h"
 #include <cerrno>
@@ -145,9 +144,7 @@ bool RemovalWalker::run(UniqueFd top, std::string path) {
         }
         const char* name = listing.names.data() + listing.folders[index - listing.entries.size()];
         // Gone, a link by now, unreadable, or another device: not ours to empty.
-        const bool entered = stack_.pushChild(name);
-        EventPump::Serve();
-        if (entered) enter(); // may move listings_: `listing` is not used below
+        if (stack_.pushChild(name)) enter(); // may move listings_: `listing` is not used below
     }
     return true;
 }
@@ -182,7 +179,6 @@ void RemovalWalker::visitEntry(Listing& listing, size_t offset) {
             visitor_.entry(stack_.fd(), stack_.path(), std::string(name), facts);
         }
     }
-    EventPump::Serve();
 }
 
 } // namespace

@@ -45,7 +45,7 @@ public:
 
 // Walks the tree below the open folder `top`, named `path` (the top folder
 // itself is not reported; `top` is closed when the walk ends). False when
-// `top` cannot be looked at. Serves the event pump per entry. aborted() is
+// `top` cannot be looked at. Runs on any thread (it knows no event loop); aborted() is
 // asked before each entry and each sub-folder; once it answers true nothing
 // more is reported. A folder's entries are read completely before the first
 // is reported, so the visitor may remove them as it goes.

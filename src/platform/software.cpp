@@ -1,5 +1,4 @@
 #include "platform/software.h"
-#include "platform/eventpump.h"
 #include "platform/paths.h"
 #include <algorithm>
 #include <cstdlib>
@@ -67,7 +66,6 @@ template <typename LineFn> bool ForEachLine(const std::string& file, LineFn&& li
             pos = newline + 1;
         }
         if (!go) break;
-        EventPump::Serve();
     }
     if (go && (!current.empty() || tooLong)) finish();
     close(fd);
@@ -177,7 +175,6 @@ class ReferenceWalk {
         if (!folder) return true;
         // Each folder text is looked up once, found or not.
         if (!tried_.insert(*folder).second) return true;
-        EventPump::Serve();
         struct stat st {};
         if (stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
         return found_(*folder);

@@ -23,8 +23,8 @@ std::vector<std::string> ApplicationFolders();
 // Walks every *.list file of the dpkg info folder (name order, one path per
 // line), then the Exec=, TryExec= and Path= values of the desktop entries of
 // the application folders. For each accepted folder that exists and was not
-// reported before, calls found(folder); a false answer stops the walk. Serves
-// the event pump as it goes.
+// reported before, calls found(folder); a false answer stops the walk. Knows
+// no event loop: a window runs it on a worker thread.
 void WalkSoftwareReferences(const std::function<bool(const std::string& folder)>& found);
 
 } // namespace quillon

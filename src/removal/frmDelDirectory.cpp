@@ -1,11 +1,11 @@
 #include "removal/frmDelDirectory.h"
 #include "platform/clock.h"
-#include "platform/eventpump.h"
 #include "platform/fileops.h"
 #include "platform/paths.h"
 #include "removal/archive.h"
 #include "removal/engine.h"
 #include "removal/frmZipOptions.h"
+#include "removal/runchannel.h"
 #include "removal/totals.h"
 #include "removal/treesummary.h"
 #include "shell/dialogs.h"
@@ -47,8 +47,9 @@ QLabel* makePanel(QWidget* parent, const char* name) {
 
 class TreeVisitor : public RemovalVisitor {
 public:
-    TreeVisitor(TfrmDelDirectory& window, const bool& abort) : window_(window), abort_(abort) {}
-    bool aborted() override { return abort_; }
+    TreeVisitor(TfrmDelDirectory& window, const std::atomic<bool>& abort)
+        : window_(window), abort_(abort) {}
+    bool aborted() override { return abort_.load(std::memory_order_relaxed); }
     void entry(int dirfd, const std::string& folder, const std::string& name,
                const FileFacts& facts) override {
         window_.dodelete(dirfd, folder, name, facts);
@@ -59,7 +60,7 @@ public:
 
 private:
     TfrmDelDirectory& window_;
-    const bool& abort_;
+    const std::atomic<bool>& abort_;
 };
 
 } // namespace
@@ -227,6 +228,7 @@ void TfrmDelDirectory::BitBtn3Click() {
     if (ConfirmYesNo(kReallyAbort)) {
         abort_ = true;
         cancelled_ = true;
+        run_->stop.store(true);
     }
 }
 
@@ -248,10 +250,6 @@ void TfrmDelDirectory::setActionsEnabled(bool on) {
         w->setEnabled(on);
 }
 
-bool TfrmDelDirectory::deleting() const {
-    return !zipMode_ || cbDelete->isChecked();
-}
-
 bool TfrmDelDirectory::StartTheDeletionProcess() {
     const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(folder_, false);
     if (reason &&
@@ -261,8 +259,9 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
                       ".  You may not want to delete it at this time.  Really delete?"))
         return false;
 
-    // The walk serves events, so the action buttons must not start a second
-    // run; the scope also ends the run when the totals cannot be written.
+    // The window serves events while the walk runs on a worker, so the action
+    // buttons must not start a second run; the scope also ends the run when
+    // the totals cannot be written.
     struct RunScope {
         TfrmDelDirectory& w;
         explicit RunScope(TfrmDelDirectory& window) : w(window) {
@@ -270,30 +269,27 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
             w.abort_ = false;
             w.cancelled_ = false;
             w.refused_ = false;
+            w.run_ = std::make_unique<RemovalChannel>();
             w.setActionsEnabled(false);
         }
         ~RunScope() {
             w.running_ = false;
             w.engine_.reset();
+            w.run_.reset();
             w.Gauge1->hide();
             w.setActionsEnabled(true);
         }
     } scope(*this);
 
-    RemovalCallbacks callbacks;
-    // Only a confirmed Cancel stops the engine: a declined attribute question
-    // ends the walk, but what was queued before it is still archived.
-    callbacks.aborted = [this] { return cancelled_; };
-    callbacks.zipProgress = [this](int percent) { return ZipitArchiveItemProgress(percent); };
-    callbacks.result = [this](const FileResult& result) {
-        if (result.outcome == FileOutcome::Failed) ShowErrorMessage(FileResultText(result));
-        if (engine_ && EventPump::Due()) pnlCount->setText(QString::number(doneCount()));
-    };
+    // Only a confirmed Cancel stops the engine (the channel's stop): a
+    // declined attribute question ends the walk, but what was queued before
+    // it is still archived.
     const RemovalAction action = zipMode_       ? RemovalAction::Zip
                                  : recycleMode_ ? RemovalAction::Trash
                                                 : RemovalAction::Delete;
-    if (zipMode_) zipPlan_.deleteAfter = cbDelete->isChecked();
-    engine_ = std::make_unique<RemovalEngine>(action, callbacks,
+    deleting_ = !zipMode_ || cbDelete->isChecked();
+    if (zipMode_) zipPlan_.deleteAfter = deleting_;
+    engine_ = std::make_unique<RemovalEngine>(action, ChannelCallbacks(*run_),
                                               zipMode_ ? zipPlan_ : ZipPlan{});
 
     // The folder is opened from its drive root without following a link, and
@@ -308,17 +304,19 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
 
     TreeRun run;
     run.action = action;
-    run.deleteAfter = deleting();
+    run.deleteAfter = deleting_;
     if (zipMode_) {
-        run.completed = Deltree(std::move(top.fd));
-        engine_->finish();
-        run.completed = run.completed && !engine_->stopped();
+        runOffThread([&] {
+            run.completed = Deltree(std::move(top.fd));
+            engine_->finish();
+            run.completed = run.completed && !engine_->stopped();
+            if (deleting_ && engine_->archiveError().empty())
+                run.folderRemoved = engine_->removeTreeTop(folder_);
+        });
         const RemovalTotals totals = engine_->totals();
         if (!engine_->archiveError().empty())
             ShowErrorMessage(QString::fromUtf8(engine_->archiveError()) +
                              "\n\nFiles that were not stored in an archive have not been deleted.");
-        if (cbDelete->isChecked() && engine_->archiveError().empty())
-            run.folderRemoved = engine_->removeTreeTop(folder_);
         run.results = engine_->results();
         const bool stored = std::any_of(run.results.begin(), run.results.end(),
                                         [](const FileResult& r) { return r.stored; });
@@ -330,10 +328,12 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
 
     // An empty folder goes at once, without a walk, a message or totals.
     if (engine_->removeTreeTop(folder_)) return true;
-    run.completed = Deltree(std::move(top.fd));
-    engine_->finish();
+    runOffThread([&] {
+        run.completed = Deltree(std::move(top.fd));
+        engine_->finish();
+        run.folderRemoved = engine_->removeTreeTop(folder_);
+    });
     const RemovalTotals totals = engine_->totals();
-    run.folderRemoved = engine_->removeTreeTop(folder_);
     run.results = engine_->results();
     const QString summary = TreeRunSummary(run);
     if (!summary.isEmpty()) ShowInfoMessage(summary);
@@ -341,9 +341,21 @@ bool TfrmDelDirectory::StartTheDeletionProcess() {
     return true;
 }
 
-int64_t TfrmDelDirectory::doneCount() const {
-    const RemovalTotals& t = engine_->totals();
-    return t.deleted + t.trashed + t.zipped;
+void TfrmDelDirectory::runOffThread(const std::function<void()>& work) {
+    std::optional<int64_t> shownCount;
+    RunRemoval(*run_, work, [&] {
+        // What the worker got to since the last turn, never per file.
+        if (const auto current = run_->current.take())
+            pnlName->setText(DisplayPath(current->second));
+        const int64_t done = run_->done.load(std::memory_order_relaxed);
+        if (shownCount != done) pnlCount->setText(QString::number(done));
+        shownCount = done;
+        const int percent = run_->zipPercent.exchange(-1, std::memory_order_relaxed);
+        if (percent >= 0) {
+            Gauge1->setValue(percent);
+            Gauge1->setVisible(percent < 100);
+        }
+    });
 }
 
 bool TfrmDelDirectory::Deltree(UniqueFd top) {
@@ -362,9 +374,13 @@ bool TfrmDelDirectory::askAttributes(int dirfd, const std::string& folder, const
                   {faSysFile, " is a system file, "}};
     for (const auto& check : checks) {
         if (!(facts.attributes & check.attribute)) continue;
-        const DialogButton answer = Dialogs().question(
-            MessageKind::Question, DisplayPath(path) + check.what + kAttributeQuestionTail,
-            {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}, DialogButton::Yes);
+        // Asked on the window's thread; the walk waits for the answer.
+        DialogButton answer = DialogButton::Cancel;
+        run_->calls.call([&] {
+            answer = Dialogs().question(
+                MessageKind::Question, DisplayPath(path) + check.what + kAttributeQuestionTail,
+                {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}, DialogButton::Yes);
+        });
         if (answer != DialogButton::Yes) return false;
         // Hidden and system cannot be cleared here; a Yes just lets the entry go.
         if (check.attribute == faReadOnly) ClearReadOnlyAt(dirfd, folder, name.c_str());
@@ -376,30 +392,16 @@ void TfrmDelDirectory::dodelete(int dirfd, const std::string& folder, const std:
                                 const FileFacts& facts) {
     if (abort_) return;
     const std::string path = JoinPath(folder, name);
-    if (deleting() && !askAttributes(dirfd, folder, name, path, facts)) {
+    if (deleting_ && !askAttributes(dirfd, folder, name, path, facts)) {
         abort_ = true;
         return;
     }
-    // Shown when the window gets its turn, not per file (see EventPump::Due).
-    const bool show = EventPump::Due();
-    if (show) pnlName->setText(DisplayPath(path));
     engine_->treeEntry(dirfd, folder, name, facts);
-    if (show) {
-        pnlCount->setText(QString::number(doneCount()));
-        EventPump::ServeNow();
-    }
 }
 
 void TfrmDelDirectory::folderDone(int dirfd, const std::string& folder, const std::string& name) {
-    if (abort_ || !deleting()) return;
+    if (abort_ || !deleting_) return;
     engine_->treeFolderDone(dirfd, folder, name);
-}
-
-bool TfrmDelDirectory::ZipitArchiveItemProgress(int percent) {
-    Gauge1->setValue(percent);
-    Gauge1->setVisible(percent < 100);
-    EventPump::Serve();
-    return !cancelled_;
 }
 
 } // namespace quillon

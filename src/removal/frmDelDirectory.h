@@ -7,7 +7,10 @@
 #include "platform/folderid.h"
 #include "platform/uniquefd.h"
 #include "removal/engine.h"
+#include "removal/runchannel.h"
 #include <QDialog>
+#include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,8 +45,9 @@ public:
     void btRecycleClick();
     void btZipClick();
 
-    // Called by the walk's visitor. One non-folder entry of the walk: asked
-    // about, then handed to the engine.
+    // Called by the walk's visitor, on the worker the walk runs on. One
+    // non-folder entry of the walk: asked about (on the window's thread), then
+    // handed to the engine.
     void dodelete(int dirfd, const std::string& folder, const std::string& name,
                   const FileFacts& facts);
     // Everything below folder/name has been handled.
@@ -62,16 +66,14 @@ private:
     bool StartTheDeletionProcess();
     // Walks the tree below the open folder; true when the walk ended without an abort.
     bool Deltree(UniqueFd top);
-    // Progress of an archive commit; false asks the engine to stop.
-    bool ZipitArchiveItemProgress(int percent);
     // The attribute questions; false when one was not answered Yes.
     bool askAttributes(int dirfd, const std::string& folder, const std::string& name,
                        const std::string& path, const FileFacts& facts);
-    bool deleting() const;
     void setActionsEnabled(bool on);
     void finishRun();
-    // Files the engine has removed, trashed or archived so far in this run.
-    int64_t doneCount() const;
+    // Runs the walk and the engine's part on a worker; the window shows the
+    // file in hand, the count and the archive's progress at its turns.
+    void runOffThread(const std::function<void()>& work);
 
     // The widgets; tests reach them by these object names.
     QLabel* lblTop;
@@ -94,12 +96,14 @@ private:
     bool recycleMode_ = false;
     bool zipMode_ = false;
     bool running_ = false;
-    bool abort_ = false;
-    bool cancelled_ = false; // abort confirmed through Cancel
+    std::atomic<bool> abort_{false}; // the walk stops (Cancel, a declined question)
+    bool cancelled_ = false;          // abort confirmed through Cancel
+    bool deleting_ = true;            // the run removes what it walks (zip: "delete" ticked)
     bool refused_ = false;   // the folder was not the one chosen: no run
     bool shown_ = false;
     ZipPlan zipPlan_;
     std::unique_ptr<RemovalEngine> engine_; // during a run
+    std::unique_ptr<RemovalChannel> run_;   // during a run
 };
 
 } // namespace quillon

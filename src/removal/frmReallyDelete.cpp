@@ -7,6 +7,7 @@
 #include "removal/archive.h"
 #include "removal/engine.h"
 #include "removal/frmZipOptions.h"
+#include "removal/runchannel.h"
 #include "removal/totals.h"
 #include "shell/dialogs.h"
 #include "shell/frmStandBy.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -353,13 +355,21 @@ void TfrmReallyDelete::MoveFiles() {
     const std::vector<RemovalItem>& items = work_.items(RemovalPanel::Delete);
     const size_t count = items.size();
     standBy->start(static_cast<int>(count) - 1);
+    // Asked on a worker (a realpath per folder); the bar follows at the turns.
     std::vector<size_t> protectedRows;
-    int step = 0;
-    for (size_t row = count; row-- > 0;) {
-        standBy->setPosition(step++);
-        if (ProtectedFolderList::Instance().IsProtectedFolder(items[row].file.path, true))
-            protectedRows.push_back(row);
-    }
+    std::atomic<int> step{0};
+    std::atomic<bool> stop{false};
+    RunWhileServing(
+        [&] {
+            for (size_t row = count; row-- > 0;) {
+                if (stop.load(std::memory_order_relaxed)) return;
+                step.store(static_cast<int>(count - 1 - row), std::memory_order_relaxed);
+                if (ProtectedFolderList::Instance().IsProtectedFolder(items[row].file.path, true))
+                    protectedRows.push_back(row);
+            }
+        },
+        [&] { standBy->setPosition(step.load(std::memory_order_relaxed)); },
+        [&] { stop.store(true); });
     moveRows(RemovalPanel::Delete, std::move(protectedRows));
     updateLeftRight();
 }
@@ -441,7 +451,9 @@ void TfrmReallyDelete::runAction(void (TfrmReallyDelete::*action)()) {
     TabbedNotebook1->setEnabled(false);
     lblName->clear();
     pnlStack->setCurrentWidget(pnlProgress);
+    run_ = std::make_unique<RemovalChannel>();
     const ScopeExit restore([this] {
+        run_.reset();
         running_ = false;
         locked_ = false;
         bar->hide();
@@ -469,22 +481,20 @@ void TfrmReallyDelete::finishRun(const std::vector<FileResult>& results,
     accept();
 }
 
-RemovalCallbacks TfrmReallyDelete::runCallbacks() {
-    RemovalCallbacks callbacks;
-    callbacks.progress = [this](size_t position, const std::string& path) {
-        if (!EventPump::Due()) return;
-        lblName->setText(DisplayPath(path));
-        bar->setValue(static_cast<int>(position));
-        EventPump::ServeNow();
-    };
-    callbacks.aborted = [this] { return AbortRequested; };
-    callbacks.zipProgress = [this](int percent) { return ZipitArchiveItemProgress(percent); };
-    callbacks.result = [](const FileResult& result) {
-        // A failure keeps its own box as it happens; the rest is told
-        // together at the end (RunSummaryText).
-        if (result.outcome == FileOutcome::Failed) ShowErrorMessage(FileResultText(result));
-    };
-    return callbacks;
+// The engine runs on a worker; the window shows the file in hand and the
+// archive's progress at its turns (a label set per file would cost a layout
+// and, with a screen reader, events that nobody can follow).
+void TfrmReallyDelete::runEngine(RemovalEngine& engine, const std::vector<SeenFile>& files) {
+    RunRemoval(
+        *run_, [&] { engine.run(files); },
+        [this] {
+            if (const auto current = run_->current.take()) {
+                lblName->setText(DisplayPath(current->second));
+                bar->setValue(static_cast<int>(current->first));
+            }
+            const int percent = run_->zipPercent.exchange(-1, std::memory_order_relaxed);
+            if (percent >= 0) Gauge1->setValue(std::clamp(percent, 0, 100));
+        });
 }
 
 void TfrmReallyDelete::showProgress() {
@@ -524,12 +534,12 @@ void TfrmReallyDelete::RecycleClick() {
 // Delete all and the trash: Close stays disabled for the whole run.
 void TfrmReallyDelete::removeListed(RemovalAction action) {
     const std::vector<SeenFile> files = deletionFiles();
-    RemovalEngine engine(action, runCallbacks());
+    RemovalEngine engine(action, ChannelCallbacks(*run_));
     {
         WaitCursor wait;
         showProgress();
         btClose->setEnabled(false);
-        engine.run(files);
+        runEngine(engine, files);
         btClose->setEnabled(true);
         bar->hide();
     }
@@ -539,13 +549,6 @@ void TfrmReallyDelete::removeListed(RemovalAction action) {
 
 void TfrmReallyDelete::btZipClick() {
     runAction(&TfrmReallyDelete::ZipItClick);
-}
-
-bool TfrmReallyDelete::ZipitArchiveItemProgress(int percent) {
-    Gauge1->setValue(std::clamp(percent, 0, 100));
-    // The one place a zip run lets the window respond, so Cancel can be clicked.
-    EventPump::ServeNow();
-    return !AbortRequested;
 }
 
 void TfrmReallyDelete::ZipItClick() {
@@ -562,14 +565,14 @@ void TfrmReallyDelete::ZipItClick() {
     plan.batchBytes = ZipBatchBytes;
 
     const std::vector<SeenFile> files = deletionFiles();
-    RemovalEngine engine(RemovalAction::Zip, runCallbacks(), plan);
+    RemovalEngine engine(RemovalAction::Zip, ChannelCallbacks(*run_), plan);
     {
         WaitCursor wait;
         showProgress();
         Gauge1->setRange(0, 100);
         Gauge1->setValue(0);
         Gauge1->show();
-        engine.run(files);
+        runEngine(engine, files);
         bar->hide();
         Gauge1->hide();
     }
@@ -597,7 +600,9 @@ void TfrmReallyDelete::btCloseClick() {
         reject();
         return;
     }
-    if (ConfirmYesNo(kAbortQuestion)) AbortRequested = true;
+    if (!ConfirmYesNo(kAbortQuestion)) return;
+    AbortRequested = true;
+    run_->stop.store(true);
 }
 
 } // namespace quillon

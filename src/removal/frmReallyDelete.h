@@ -4,11 +4,13 @@
 // folders are set aside on a NON-DELETE list first.
 #include "platform/resolver.h"
 #include "removal/engine.h"
+#include "removal/runchannel.h"
 #include "removal/worklist.h"
 #include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,13 +92,12 @@ class TfrmReallyDelete : public QDialog {
     void RecycleClick();
     void ZipItClick();
     // Progress of an archive commit (0..100); false tells the engine to abort.
-    bool ZipitArchiveItemProgress(int percent);
     void btCloseClick();
 
     void lockControls(bool locked);
     void runAction(void (TfrmReallyDelete::*action)());
     void removeListed(RemovalAction action);
-    RemovalCallbacks runCallbacks();
+    void runEngine(RemovalEngine& engine, const std::vector<SeenFile>& files);
     void showProgress();
     // The deletion panel's files take their results and leave it; then the
     // totals are added and the window closes with OK.
@@ -133,6 +134,7 @@ class TfrmReallyDelete : public QDialog {
     bool running_ = false; // an action is under way
     bool locked_ = false;  // the window must not close (a run, or the protection sort)
     bool shown_ = false;
+    std::unique_ptr<RemovalChannel> run_; // while an action is under way
 };
 
 } // namespace quillon

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace quillon {
@@ -348,25 +349,35 @@ void TfrmUnZipIt::btExtractClick() {
         base = destination.folder();
     }
 
+    // The extraction runs on a worker; its questions and failures are asked
+    // and told on this thread, the worker waiting for the answer.
+    WindowCalls calls;
+    std::atomic<int> percentNow{-1};
     bool replaceAll = false;
     ExtractCallbacks callbacks;
-    callbacks.progress = [this](int percent) {
-        Gauge1->setValue(std::clamp(percent, 0, 100));
-        Gauge1->setVisible(percent < 100);
-        EventPump::Serve();
+    callbacks.progress = [&percentNow](int percent) {
+        percentNow.store(percent, std::memory_order_relaxed);
     };
-    callbacks.password = [this](const ZipItem& item) {
-        ScopedCursor asking(Qt::ArrowCursor);
-        return TfrmPassword::Ask(this, item.name);
+    callbacks.password = [this, &calls](const ZipItem& item) {
+        std::optional<std::string> password;
+        calls.call([&] {
+            ScopedCursor asking(Qt::ArrowCursor);
+            password = TfrmPassword::Ask(this, item.name);
+        });
+        return password;
     };
-    callbacks.overwrite = [&replaceAll](const std::string& path) {
+    callbacks.overwrite = [&replaceAll, &calls](const std::string& path) {
         if (replaceAll) return OverwriteAnswer::YesToAll;
-        ScopedCursor asking(Qt::ArrowCursor);
-        const DialogButton answer = Dialogs().question(
-            MessageKind::Question,
-            "The file \"" + DisplayPath(path) + "\" already exists.  Replace it?",
-            {DialogButton::Yes, DialogButton::No, DialogButton::YesToAll, DialogButton::Cancel},
-            DialogButton::No);
+        DialogButton answer = DialogButton::Cancel;
+        calls.call([&] {
+            ScopedCursor asking(Qt::ArrowCursor);
+            answer = Dialogs().question(
+                MessageKind::Question,
+                "The file \"" + DisplayPath(path) + "\" already exists.  Replace it?",
+                {DialogButton::Yes, DialogButton::No, DialogButton::YesToAll,
+                 DialogButton::Cancel},
+                DialogButton::No);
+        });
         switch (answer) {
         case DialogButton::Yes: return OverwriteAnswer::Yes;
         case DialogButton::YesToAll: replaceAll = true; return OverwriteAnswer::YesToAll;
@@ -374,8 +385,8 @@ void TfrmUnZipIt::btExtractClick() {
         default: return OverwriteAnswer::No;
         }
     };
-    callbacks.failure = [this](const ZipItem& item, const std::string& message) {
-        itemFailed(item, message);
+    callbacks.failure = [this, &calls](const ZipItem& item, const std::string& message) {
+        calls.call([&] { itemFailed(item, message); });
     };
 
     ExtractCounts counts;
@@ -386,7 +397,15 @@ void TfrmUnZipIt::btExtractClick() {
         btView->setEnabled(false);
         btExtract->setEnabled(false);
         btClose->setEnabled(false);
-        (void)zip_->extractAll(base, callbacks, &counts);
+        RunWhileServing(
+            [&] { (void)zip_->extractAll(base, callbacks, &counts); },
+            [&] {
+                const int percent = percentNow.exchange(-1, std::memory_order_relaxed);
+                if (percent < 0) return;
+                Gauge1->setValue(std::clamp(percent, 0, 100));
+                Gauge1->setVisible(percent < 100);
+            },
+            {}, &calls);
         Gauge1->hide();
         extracting_ = false;
         btClose->setEnabled(true);

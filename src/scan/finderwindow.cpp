@@ -1,5 +1,4 @@
 #include "scan/finderwindow.h"
-#include "platform/eventpump.h"
 #include "platform/filetypes.h"
 #include "scan/hooks.h"
 #include "scan/resultgrid.h"
@@ -137,8 +136,8 @@ void FinderWindow::setSearching(bool on) {
     pckDrive->setEnabled(!on);
     if (on) {
         for (QPushButton* b : resultButtons()) b->hide();
+        // Painted at the first turn of the wait for the search (RunWhileServing).
         if (list_) list_->setCursor(Qt::WaitCursor);
-        EventPump::ServeNow();
     } else {
         if (list_) list_->unsetCursor();
         updateStartButtons();

@@ -86,8 +86,8 @@ void ResultGrid::buildMenu() {
                 [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
     };
 
-    mnuDetails = named(menu_->addAction("Details"), "mnuDetails");
-    mnuSort = named(menu_->addMenu("Sort"), "mnuSort");
+    mnuDetails = named(menu_->addAction("&Details"), "mnuDetails");
+    mnuSort = named(menu_->addMenu("&Sort"), "mnuSort");
     static const PerSortItem<const char*> kSortNames{
         {"mnuSortSize", "mnuSortDate", "mnuSortAccessDate", "mnuSortName", "mnuSortType",
          "mnuSortCreatedDate", "mnuSortFolder"}};
@@ -105,21 +105,21 @@ void ResultGrid::buildMenu() {
                  {SortItem::Name, "&Name"},
                  {SortItem::Type, "&Type"}});
 
-    mnuMark = named(menu_->addMenu("Mark"), "mnuMark");
-    mnuMarkAll = named(mnuMark->addAction("Mark all"), "mnuMarkAll");
-    mnuUnmarkAll = named(mnuMark->addAction("Unmark all"), "mnuUnmarkAll");
-    mnuResize = named(menu_->addMenu("Resize"), "mnuResize");
-    mnuShrink = named(mnuResize->addAction("Shrink top panel"), "mnuShrink");
-    mnuRestore = named(mnuResize->addAction("Restore top panel"), "mnuRestore");
+    mnuMark = named(menu_->addMenu("&Mark"), "mnuMark");
+    mnuMarkAll = named(mnuMark->addAction("Mark &all"), "mnuMarkAll");
+    mnuUnmarkAll = named(mnuMark->addAction("&Unmark all"), "mnuUnmarkAll");
+    mnuResize = named(menu_->addMenu("&Resize"), "mnuResize");
+    mnuShrink = named(mnuResize->addAction("&Shrink top panel"), "mnuShrink");
+    mnuRestore = named(mnuResize->addAction("&Restore top panel"), "mnuRestore");
     mnuRestore->setEnabled(false);
     menu_->addSeparator();
-    mnuOpen = named(menu_->addAction("Open"), "mnuOpen");
-    mnuView = named(menu_->addAction("View"), "mnuView");
+    mnuOpen = named(menu_->addAction("&Open"), "mnuOpen");
+    mnuView = named(menu_->addAction("&View"), "mnuView");
     menu_->addSeparator();
-    mnuPrint = named(menu_->addAction("Print"), "mnuPrint");
-    mnuClipboard = named(menu_->addAction("Clipboard"), "mnuClipboard");
-    mnuSaveCsv = named(menu_->addAction("Save as CSV..."), "mnuSaveCsv");
-    mnuSaveJson = named(menu_->addAction("Save as JSON Lines..."), "mnuSaveJson");
+    mnuPrint = named(menu_->addAction("&Print"), "mnuPrint");
+    mnuClipboard = named(menu_->addAction("&Clipboard"), "mnuClipboard");
+    mnuSaveCsv = named(menu_->addAction("Save &as CSV..."), "mnuSaveCsv");
+    mnuSaveJson = named(menu_->addAction("Save as &JSON Lines..."), "mnuSaveJson");
     menu_->addSeparator();
     mnuHidden = AddSearchHiddenItem(menu_);
 

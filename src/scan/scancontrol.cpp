@@ -120,7 +120,7 @@ WalkOptions WithUserSettings(WalkOptions options) {
 }
 
 QAction* AddSearchHiddenItem(QMenu* menu) {
-    QAction* item = menu->addAction("Search hidden folders");
+    QAction* item = menu->addAction("Search &hidden folders");
     item->setObjectName("mnuHidden");
     item->setCheckable(true);
     // The setting is the program's, not the window's: show it as it stands.

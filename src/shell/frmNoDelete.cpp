@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace quillon {
 
@@ -215,11 +218,29 @@ void TfrmNoDelete::btBuildClick() {
     lbCount->clear();
     repaint();
 
-    WalkSoftwareReferences([this](const std::string& folder) {
-        addFolder(folder);
-        EventPump::Serve();
-        return true;
-    });
+    // The walk runs on a worker; the folders it finds cross under a lock and
+    // join the list at the window's turns.
+    std::mutex mutex;
+    std::vector<std::string> found;
+    std::atomic<bool> stop{false};
+    const auto takeFound = [&] {
+        std::vector<std::string> taken;
+        {
+            const std::lock_guard lock(mutex);
+            taken.swap(found);
+        }
+        for (const std::string& folder : taken) addFolder(folder);
+    };
+    RunWhileServing(
+        [&] {
+            WalkSoftwareReferences([&](const std::string& folder) {
+                const std::lock_guard lock(mutex);
+                found.push_back(folder);
+                return !stop.load(std::memory_order_relaxed);
+            });
+        },
+        takeFound, [&] { stop.store(true); });
+    takeFound();
 
     ListBox1->setSortingEnabled(false);
     updateCount();

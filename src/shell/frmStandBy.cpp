@@ -1,5 +1,4 @@
 #include "shell/frmStandBy.h"
-#include "platform/eventpump.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -37,13 +36,10 @@ void TfrmStandBy::start(int maximum) {
     show();
     raise();
     repaint();
-    EventPump::ServeNow();
 }
 
 void TfrmStandBy::setPosition(int position) {
-    if (!EventPump::Due()) return;
     ProgressBar1->setValue(position);
-    EventPump::ServeNow();
 }
 
 void TfrmStandBy::finish() { hide(); }

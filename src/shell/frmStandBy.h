@@ -1,5 +1,6 @@
 #pragma once
-// The shared please-wait window: shown (not modal) by long loops, with a bar.
+// The shared please-wait window: shown (not modal) while a window waits for work
+// on another thread, with a bar.
 #include <QDialog>
 
 class QLabel;
@@ -17,6 +18,7 @@ public:
 
     // Sets the bar's range 0..maximum, shows the window and paints it at once.
     void start(int maximum);
+    // Called at the turns of the wait for the work (RunWhileServing), not per item.
     void setPosition(int position);
     void finish();
 };

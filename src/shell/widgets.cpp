@@ -36,9 +36,9 @@ void AddSelectMenu(QListWidget* list, const QString& selectAllName,
                    const QString& deselectAllName) {
     auto* menu = new QMenu(list);
     menu->setObjectName(list->objectName() + "Menu");
-    QAction* all = menu->addAction("Select All");
+    QAction* all = menu->addAction("Select &All");
     all->setObjectName(selectAllName.isEmpty() ? list->objectName() + "SelectAll" : selectAllName);
-    QAction* none = menu->addAction("Deselect All");
+    QAction* none = menu->addAction("&Deselect All");
     none->setObjectName(deselectAllName.isEmpty() ? list->objectName() + "DeselectAll"
                                                   : deselectAllName);
     QObject::connect(all, &QAction::triggered, list, [list] { list->selectAll(); });

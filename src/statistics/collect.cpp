@@ -1,5 +1,4 @@
 #include "statistics/collect.h"
-#include "scan/scancontrol.h"
 #include <QElapsedTimer>
 
 namespace quillon {
@@ -15,8 +14,7 @@ DriveCollector::Outcome DriveCollector::collect(
     WalkOptions options;
     options.hiddenFiles = true; // every file entry counts, hidden and system ones too
     options.systemFiles = true;
-    options = WithUserSettings(options); // dot-folders too when the user asked
-    if (hiddenFolders_) options.hiddenFolders = *hiddenFolders_;
+    options.hiddenFolders = rules.hiddenFolders;
     RootTallies tallies;
     tallies.begin = [&rules](size_t) -> WalkTallyFactory {
         return [&rules] { return std::make_unique<StatTally>(rules); };

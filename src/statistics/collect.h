@@ -7,7 +7,6 @@
 #include "scan/search.h"
 #include "statistics/tallies.h"
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace quillon {
@@ -19,14 +18,10 @@ public:
     // threads == 0: the walk's default (the machine's cores, at most eight).
     explicit DriveCollector(unsigned threads = 0) : threads_(threads) {}
     void setThreads(unsigned threads) { threads_ = threads; }
-    // Whether folders whose name begins with a dot are entered; nothing: as
-    // the user's setting says.
-    void setHiddenFolders(std::optional<bool> enter) { hiddenFolders_ = enter; }
 
     // Walks the drive root (hidden and system files counted, hidden folders
-    // entered only with "Search hidden folders" on or as setHiddenFolders
-    // says, never another file system) and adds what it counted to
-    // `into`. `status` is told the folder a walker reads, about every 20 ms,
+    // entered only with `rules.hiddenFolders`, never another file system) and
+    // adds what it counted to `into`. `status` is told the folder a walker reads, about every 20 ms,
     // on the calling thread. After an abort what was counted up to then is
     // added all the same.
     Outcome collect(const std::string& root, const CollectRules& rules, StatTallies& into,
@@ -42,7 +37,6 @@ public:
 
 private:
     unsigned threads_;
-    std::optional<bool> hiddenFolders_;
     SearchControl control_;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 #include "platform/eventpump.h"
 #include "platform/paths.h"
+#include "scan/scancontrol.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
 #include "shell/printing.h"
@@ -352,6 +353,7 @@ void TfrmStatistics::btOKClick() {
     rules_.selection = TypeSelection(typeChoice_, PickList2);
     rules_.today = Now();
     rules_.overhang = oneDrive;
+    rules_.hiddenFolders = SearchHiddenFolders();
 
     for (const QString& row : PickList1) {
         if (abortRequested_) break;

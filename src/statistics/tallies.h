@@ -78,6 +78,7 @@ struct CollectRules {
     TypeSelection selection;
     DateTime today = kNoDate; // the ages are measured from this moment
     bool overhang = false;    // one drive chosen: the overhang sums are kept
+    bool hiddenFolders = false; // dot-folders are entered too ("Search hidden folders")
 };
 
 struct StatTallies {

@@ -190,11 +190,11 @@ TEST_F(BrowseTest, OpensOnTheCallersFolderWithTheFilesInNameOrder) {
     QStringList menu;
     for (QAction* a : ui.grid->optionsMenu()->actions())
         if (a->isVisible()) menu << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(menu, (QStringList{"Details", "Sort", "Mark", "-", "Open", "View"}));
+    EXPECT_EQ(menu, (QStringList{"&Details", "&Sort", "&Mark", "-", "&Open", "&View"}));
     QStringList sorts;
     for (QAction* a : ui.grid->mnuSort->actions()) sorts << a->text() + (a->isChecked() ? "*" : "");
     EXPECT_EQ(sorts,
-              (QStringList{"Name*", "Modified &Date", "&Access Date", "&Size", "&Type"}));
+              (QStringList{"&Name*", "Modified &Date", "&Access Date", "&Size", "&Type"}));
 }
 
 TEST_F(BrowseTest, EnterInTheTreeOpensTheFolderAndPressesNoButton) {

@@ -124,12 +124,12 @@ TEST_F(QuickCleanTest, FreshSettingsListTheTwelveBuiltInPatternsAllSelected) {
     for (int col = 0; col < titles.size(); ++col)
         EXPECT_EQ(ui.grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole), titles[col]);
     EXPECT_EQ(ui.grid->model()->markColumn(), 4);
-    EXPECT_EQ(ui.grid->mnuOpen->text(), "Run");
+    EXPECT_EQ(ui.grid->mnuOpen->text(), "R&un");
 
     // The pick list's menu.
     auto* deselect = Child<QAction>(ui.PickList1, "mnuDeselectAll");
     auto* select = Child<QAction>(ui.PickList1, "mnuSelectAll");
-    EXPECT_EQ(deselect->text(), "Deselect All");
+    EXPECT_EQ(deselect->text(), "&Deselect All");
     deselect->trigger();
     EXPECT_TRUE(ui.PickList1->selectedItems().isEmpty());
     select->trigger();

@@ -41,7 +41,8 @@ template <typename W, typename... Args> test::WindowOpener Opens(const char* wha
 
 // A screen reader names every control by its caption or its label, and tells
 // every window as a window: no window the launcher reaches may have a button,
-// list, grid, field or tab without a name.
+// list, grid, field or tab without a name, or a menu item the keyboard cannot
+// pick by its letter.
 TEST(AccessibilityTest, EveryControlOfEveryWindowHasAName) {
     test::TestWorld world;
     world.makeFile("c/docs/a.txt", 1);

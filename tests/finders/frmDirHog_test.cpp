@@ -135,9 +135,9 @@ TEST_F(DirHogTest, WindowShowsItsControls) {
     QStringList menu;
     for (QAction* a : ui.menu->actions()) menu << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(menu, (QStringList{"Sort by &Size", "Sort by # &Files", "Sort by # Sub-f&olders",
-                                 "Sort by &Access Date", "Sort by &Name", "-", "Shrink top panel",
-                                 "Restore top panel", "-", "Print", "Clipboard", "-",
-                                 "Search hidden folders"}));
+                                 "Sort by &Access Date", "Sort by &Name", "-", "Shrin&k top panel",
+                                 "&Restore top panel", "-", "&Print", "&Clipboard", "-",
+                                 "Search &hidden folders"}));
     EXPECT_TRUE(ui.item("mnuSortSize")->isChecked());
     // Nothing listed yet: a sort changes no tick.
     ui.item("mnuSortName")->trigger();

@@ -93,7 +93,7 @@ TEST_F(ContentFinderTest, ListsGroupsOfEqualBytesOneAfterAnother) {
               "4 duplicates found in 2 groups; keeping one of each frees 3,500 bytes");
     auto* menu = test::Child<QMenu>(f.get(), "mnuKeepOne");
     EXPECT_TRUE(menu->menuAction()->isVisible());
-    EXPECT_EQ(menu->title(), "Mark all but one in each group");
+    EXPECT_EQ(menu->title(), "Mark all but one in each &group");
     EXPECT_TRUE(ui.btCompare->isVisible());
 
     // The cells cannot tell two groups of one size apart: every other group

@@ -307,7 +307,11 @@ TEST(ParallelWalk, WideTreeDeeperThanAnyPathFindsParentsAgainWithFewDescriptors)
                                 .second);
         }
         EXPECT_EQ(found, expected);
-        EXPECT_GT(walk.foldersFoundAgain(), 0u) << "the tree did not need parents found again";
+        // One walker goes depth first and must find parents again; with eight
+        // it depends on how they are scheduled whether any parent was let go.
+        if (threads == 1) {
+            EXPECT_GT(walk.foldersFoundAgain(), 0u) << "the tree did not need parents found again";
+        }
     }
     RemoveTreeAt(AT_FDCWD, (root + "/" + level).c_str());
 }

@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "support/archives.h"
 #include "support/modal.h"
+#include "support/press_from_worker.h"
 #include "support/removal_texts.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
@@ -505,9 +506,11 @@ TEST_F(DelDirTest, CancelDuringTheRunAsksAndYesAbortsIt) {
         SetFileOpFailureForTesting([&](std::string_view op, const std::string&) {
             if (op == "unlink" && !clicked) {
                 clicked = true;
-                EXPECT_TRUE(window->running());
-                EXPECT_FALSE(ui.btDelete->isEnabled()) << "no second run from within a run";
-                click(ui.BitBtn3);
+                test::RunOnWindowThread([&] {
+                    EXPECT_TRUE(window->running());
+                    EXPECT_FALSE(ui.btDelete->isEnabled()) << "no second run from within a run";
+                    click(ui.BitBtn3);
+                });
             }
             return 0;
         });
@@ -540,7 +543,7 @@ TEST_F(DelDirTest, CancelDuringAZipRunDeletesNothingUnarchived) {
     auto window = openWindow();
     const test::DelDirectoryUi ui(*window);
     SetFileOpFailureForTesting([&](std::string_view op, const std::string&) {
-        if (op == "chmod") click(ui.BitBtn3);
+        if (op == "chmod") test::RunOnWindowThread([&] { click(ui.BitBtn3); });
         return 0;
     });
     ScriptedDialogs dialogs;

@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "support/archives.h"
 #include "support/modal.h"
+#include "support/press_from_worker.h"
 #include "support/removal_texts.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
@@ -67,11 +68,9 @@ class ReallyDeleteTest : public ::testing::Test {
         ProtectedFolderList::Instance().GetSearchPath();
         ProtectedFolderList::Instance().forgetLastQuery();
         SettingsStore::Main().writeString("ZipFile", "Path", world.makeFolder("zips"));
-        // Progress is shown at every file, so a test sees the file in hand.
-        EventPump::SetIntervalForTesting(0);
     }
     ~ReallyDeleteTest() override {
-        EventPump::SetIntervalForTesting(std::nullopt);
+        SetTurnIntervalForTesting(std::nullopt);
         SetFileOpFailureForTesting(nullptr);
         SetTrashFailureForTesting(nullptr);
         ZipWriter::SetWriteFailureForTesting(false);
@@ -277,34 +276,27 @@ TEST_F(ReallyDeleteTest, DeclinedActionsChangeNothing) {
     }
 }
 
-// A run shows its progress when it lets the window respond, not per file: a
-// label changed per file costs a layout and, with a screen reader listening,
-// an event each, which made a long list of small files take many times longer
+// A run shows its progress at the window's turns, not per file: a label
+// changed per file costs a layout and, with a screen reader listening, an
+// event each, which made a long list of small files take many times longer
 // than the deletions themselves.
-TEST_F(ReallyDeleteTest, ProgressIsShownWhenTheWindowRespondsNotPerFile) {
+TEST_F(ReallyDeleteTest, ProgressIsShownAtTheWindowsTurnsNotPerFile) {
     std::vector<std::string> paths;
     for (int i = 0; i < 50; ++i)
         paths.push_back(world.makeFile("c/many/f" + std::to_string(i) + ".tmp", 10));
     auto w = open(paths, "TempClean");
     const test::ReallyDeleteUi ui(*w);
-    int labelChanges = 0, barChanges = 0;
+    int barChanges = 0;
     QObject::connect(ui.bar, &QProgressBar::valueChanged, [&] { ++barChanges; });
-    // No turn of the event loop is due during the run.
-    EventPump::SetIntervalForTesting(3600 * 1000);
-    EventPump::ServeNow();
+    // The window takes one turn as the run starts; no other is due before it ends.
+    SetTurnIntervalForTesting(3600 * 1000);
     {
         test::ScriptedDialogs dialogs;
         dialogs.expectQuestion(reallyDelete(50), DialogButton::Yes)
             .expectMessage(MessageKind::Info, "Deleted 50 files (500 bytes).");
-        const QString before = ui.lblName->text();
-        SetFileOpFailureForTesting([&](std::string_view, const std::string&) {
-            if (ui.lblName->text() != before) ++labelChanges;
-            return 0;
-        });
         click(ui.btDelete);
     }
-    EXPECT_EQ(labelChanges, 0);
-    EXPECT_LE(barChanges, 1) << "the bar is set to its start once, then not per file";
+    EXPECT_LE(barChanges, 2) << "the bar is set to its start and at the one turn, not per file";
     for (const std::string& path : paths)
         EXPECT_FALSE(PathExists(path)) << path;
 }
@@ -321,11 +313,15 @@ TEST_F(ReallyDeleteTest, DeleteAllGoesOnPastAFailureAndCountsOnlyWhatWent) {
     QString shownName;
     SetFileOpFailureForTesting([&](std::string_view op, const std::string& path) {
         if (path != b) return 0;
-        closeEnabled = ui.btClose->isEnabled();
-        progressShown = ui.pnlStack->currentWidget() == ui.pnlProgress && ui.bar->isVisible();
-        shownName = ui.lblName->text();
-        closedMidRun = w->close();
-        w->reject();
+        // The run waits here, at b, while the window shows it at its next turn.
+        test::WaitOnWindowThread([&] { return ui.lblName->text() == DisplayPath(b); });
+        test::RunOnWindowThread([&] {
+            closeEnabled = ui.btClose->isEnabled();
+            progressShown = ui.pnlStack->currentWidget() == ui.pnlProgress && ui.bar->isVisible();
+            shownName = ui.lblName->text();
+            closedMidRun = w->close();
+            w->reject();
+        });
         return op == "unlink" ? EACCES : 0;
     });
     {
@@ -648,9 +644,12 @@ TEST_F(ReallyDeleteTest, AbortedZipKeepsTheFilesOfTheUnfinishedBatch) {
     auto w = open({a, b, c, d, e}, "Duplicates");
     const test::ReallyDeleteUi ui(*w);
     w->ZipBatchFiles = 2;
-    // Cancel is clicked while the second batch (c, d) is under way.
-    QObject::connect(ui.bar, &QProgressBar::valueChanged, w.get(), [&](int value) {
-        if (value == 2) QTimer::singleShot(0, w.get(), [&] { click(ui.btClose); });
+    // Cancel is clicked as the first batch's files go, before the second (c, d) is written.
+    bool pressed = false;
+    SetFileOpFailureForTesting([&](std::string_view op, const std::string& path) {
+        if (op == "unlink" && path == b && !pressed)
+            pressed = test::PressFromWorker(ui.btClose, [&] { return w->running(); });
+        return 0;
     });
     {
         test::ScriptedDialogs dialogs;
@@ -659,6 +658,7 @@ TEST_F(ReallyDeleteTest, AbortedZipKeepsTheFilesOfTheUnfinishedBatch) {
         acceptZipOptions("");
         click(ui.btZip);
     }
+    EXPECT_TRUE(pressed);
     EXPECT_TRUE(w->AbortRequested);
     EXPECT_EQ(ArchivedNames(world.path("zips/Drive-C-Duplicates08Dec262142.zip")),
               (std::vector<std::string>{"x/a.txt", "x/b.txt"}));

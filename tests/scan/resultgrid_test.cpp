@@ -758,9 +758,9 @@ TEST_F(GridTest, TitlesShowTheDirectionOfTheLastSort) {
 TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
     QStringList top;
     for (QAction* a : grid.optionsMenu()->actions()) top << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(top, (QStringList{"Details", "Sort", "Mark", "Resize", "-", "Open", "View", "-",
-                                "Print", "Clipboard", "Save as CSV...",
-                                "Save as JSON Lines...", "-", "Search hidden folders"}));
+    EXPECT_EQ(top, (QStringList{"&Details", "&Sort", "&Mark", "&Resize", "-", "&Open", "&View",
+                                "-", "&Print", "&Clipboard", "Save &as CSV...",
+                                "Save as &JSON Lines...", "-", "Search &hidden folders"}));
     const auto texts = [](QMenu* menu) {
         QStringList list;
         for (QAction* a : menu->actions()) list << a->text();
@@ -768,8 +768,8 @@ TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
     };
     EXPECT_EQ(texts(grid.mnuSort),
               (QStringList{"&Size", "&Date", "&Access Date", "&Name", "&Type"}));
-    EXPECT_EQ(texts(grid.mnuMark), (QStringList{"Mark all", "Unmark all"}));
-    EXPECT_EQ(texts(grid.mnuResize), (QStringList{"Shrink top panel", "Restore top panel"}));
+    EXPECT_EQ(texts(grid.mnuMark), (QStringList{"Mark &all", "&Unmark all"}));
+    EXPECT_EQ(texts(grid.mnuResize), (QStringList{"&Shrink top panel", "&Restore top panel"}));
     EXPECT_TRUE(grid.mnuSortItems[SortItem::Size]->isChecked());
     EXPECT_TRUE(grid.mnuShrink->isEnabled());
     EXPECT_FALSE(grid.mnuRestore->isEnabled());

@@ -132,5 +132,62 @@ TEST(RunWhileServing, RunsTheWorkOnAnotherThreadAndThrowsItsFailureHere) {
     EXPECT_TRUE(ended.load());
 }
 
+// What the work needs the window's thread for (a question) runs there, and the
+// work goes on with the answer; a window that leaves early answers no more
+// calls, and the work waiting in one is let go rather than left hanging.
+TEST(RunWhileServing, CallsOfTheWorkRunOnTheWindowsThreadAndEndWithIt) {
+    const std::thread::id here = std::this_thread::get_id();
+    std::vector<std::thread::id> askedOn;
+    std::vector<int> answers;
+    WindowCalls calls;
+    RunWhileServing(
+        [&] {
+            for (int question = 1; question <= 3; ++question) {
+                int answer = 0;
+                EXPECT_TRUE(calls.call([&] {
+                    askedOn.push_back(std::this_thread::get_id());
+                    answer = question * 10;
+                }));
+                answers.push_back(answer);
+            }
+        },
+        {}, {}, &calls);
+    EXPECT_EQ(askedOn, std::vector<std::thread::id>(3, here));
+    EXPECT_EQ(answers, (std::vector<int>{10, 20, 30}));
+    EXPECT_FALSE(calls.call([] { ADD_FAILURE() << "a call after the run ran"; }));
+
+    // The window's turn throws while the work waits in a call.
+    WindowCalls left;
+    std::atomic<bool> asking{false};
+    std::atomic<bool> stopped{false};
+    bool answered = true;
+    EXPECT_THROW(RunWhileServing(
+                     [&] {
+                         asking = true;
+                         answered = left.call([] { ADD_FAILURE() << "ran after the window left"; });
+                     },
+                     [&] {
+                         // The first turn, before any call was served.
+                         while (!asking.load()) std::this_thread::yield();
+                         throw std::logic_error("turn");
+                     },
+                     [&] { stopped = true; }, &left),
+                 std::logic_error);
+    EXPECT_TRUE(stopped.load());
+    EXPECT_FALSE(answered);
+}
+
+// The file in hand crosses as its latest value, taken once per change.
+TEST(ProgressNote, GivesTheLatestItemOnceAfterEachChange) {
+    ProgressNote note;
+    EXPECT_FALSE(note.take());
+    note.set(1, "/a");
+    note.set(2, "/b");
+    EXPECT_EQ(note.take(), (std::pair<size_t, std::string>{2, "/b"}));
+    EXPECT_FALSE(note.take());
+    note.set(3, "/c");
+    EXPECT_EQ(note.take(), (std::pair<size_t, std::string>{3, "/c"}));
+}
+
 } // namespace
 } // namespace quillon

@@ -286,14 +286,19 @@ TEST_F(CollectTest, EveryFileOfTheTreeIsCountedOnce) {
     EXPECT_EQ(t.overhang[0], expected4K);
 }
 
-// "Search hidden folders" reaches the collection: the dot-folder's file counts.
-TEST_F(CollectTest, HiddenFoldersAreEnteredWhenTheUserAsks) {
+// The rules' hidden-folder choice reaches the walk: the dot-folder's file
+// counts only with it; the stored setting is not read by the collection.
+TEST_F(CollectTest, HiddenFoldersAreEnteredWhenTheRulesSaySo) {
     CollectRules rules;
     rules.today = now;
-    SetSearchHiddenFolders(true);
-    EXPECT_EQ(collect(2, rules).filesProcessed, 9);
+    for (const bool stored : {false, true}) {
+        SetSearchHiddenFolders(stored);
+        rules.hiddenFolders = true;
+        EXPECT_EQ(collect(2, rules).filesProcessed, 9);
+        rules.hiddenFolders = false;
+        EXPECT_EQ(collect(2, rules).filesProcessed, 8);
+    }
     SetSearchHiddenFolders(false);
-    EXPECT_EQ(collect(2, rules).filesProcessed, 8);
 }
 
 TEST_F(CollectTest, OneWalkerAndSeveralGiveTheSameTallies) {

@@ -4,12 +4,17 @@
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QAccessibleInterface>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillon::test {
@@ -76,6 +81,39 @@ inline QString WindowRoleProblem(QWidget* window) {
     return {};
 }
 
+// Every menu of a window (its menu bar, its menus and those of its controls)
+// opens its items from the keyboard: each item has a mnemonic ("&Print"), and
+// no two items of one menu share a letter. Hidden items count too: they show
+// later. Empty when every menu is so.
+inline QStringList MnemonicProblems(QWidget* window) {
+    QStringList problems;
+    const auto check = [&](const QString& where, const QList<QAction*>& actions) {
+        std::map<QChar, QString> taken;
+        for (const QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            std::optional<QChar> key;
+            for (qsizetype i = 0; i + 1 < text.size() && !key; ++i) {
+                if (text[i] != '&') continue;
+                if (text[i + 1] == '&') ++i; // "&&" is an ampersand shown
+                else key = text[i + 1].toLower();
+            }
+            if (!key) {
+                problems << where + ": \"" + text + "\" has no mnemonic";
+                continue;
+            }
+            const auto [held, fresh] = taken.emplace(*key, text);
+            if (!fresh)
+                problems << where + ": \"" + text + "\" and \"" + held->second + "\" share one letter";
+        }
+    };
+    for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+        check(bar->objectName(), bar->actions());
+    for (const QMenu* menu : window->findChildren<QMenu*>())
+        check(menu->objectName().isEmpty() ? menu->title() : menu->objectName(), menu->actions());
+    return problems;
+}
+
 // One window the program can open, made as its tool makes it.
 struct WindowOpener {
     const char* what;
@@ -83,7 +121,8 @@ struct WindowOpener {
 };
 
 // Shows each window in turn and fails for a window that is no window to a
-// screen reader and for each nameless control, naming both.
+// screen reader, for each nameless control and for each menu item the
+// keyboard cannot pick, naming both.
 inline void ExpectEveryControlNamed(const std::vector<WindowOpener>& windows) {
     for (const WindowOpener& opener : windows) {
         std::unique_ptr<QWidget> window = opener.open();
@@ -93,6 +132,8 @@ inline void ExpectEveryControlNamed(const std::vector<WindowOpener>& windows) {
         EXPECT_TRUE(problem.isEmpty()) << opener.what << ": " << problem.toStdString();
         const QStringList nameless = NamelessControls(window.get());
         EXPECT_TRUE(nameless.isEmpty()) << opener.what << ": " << nameless.join("; ").toStdString();
+        const QStringList menus = MnemonicProblems(window.get());
+        EXPECT_TRUE(menus.isEmpty()) << opener.what << ": " << menus.join("; ").toStdString();
         // Arrows move inside a list; Tab goes on to the next control.
         for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
             EXPECT_FALSE(view->tabKeyNavigation())

@@ -1,7 +1,9 @@
 #include "support/press_from_worker.h"
 #include "support/ui.h"
 #include <QCoreApplication>
+#include <chrono>
 #include <future>
+#include <thread>
 
 namespace quillon::test {
 
@@ -29,6 +31,27 @@ void PostToWindowThread(std::function<void()> job) {
         g_relay->jobs_.push_back(std::move(job));
     }
     QMetaObject::invokeMethod(g_relay, "drain", Qt::QueuedConnection);
+}
+
+void RunOnWindowThread(const std::function<void()>& job) {
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    PostToWindowThread([&] {
+        job();
+        ran.set_value();
+    });
+    done.get();
+}
+
+bool WaitOnWindowThread(const std::function<bool()>& shown, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool holds = false;
+        RunOnWindowThread([&] { holds = shown(); });
+        if (holds) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool PressFromWorker(QPushButton* button, const std::function<bool()>& stillWanted) {

@@ -16,6 +16,14 @@ namespace quillon::test {
 // window's thread (application event filters read every event).
 void PostToWindowThread(std::function<void()> job);
 
+// Has the window's thread run `job` and waits until it has: a look at the
+// window (or a click) from inside work that runs on a worker.
+void RunOnWindowThread(const std::function<void()>& job);
+
+// Asks `shown()` on the window's thread until it holds (the window shows what
+// the worker is at after a turn or two) or `timeoutMs` passed; whether it held.
+bool WaitOnWindowThread(const std::function<bool()>& shown, int timeoutMs = 5000);
+
 // Has the window's thread click `button` if `stillWanted()` holds there, and
 // waits until it has answered: what the worker does next comes after the
 // click. Whether it clicked.

@@ -1,4 +1,6 @@
 #include "support/scripted_dialogs.h"
+#include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace quillon::test {
@@ -48,6 +50,9 @@ ScriptedDialogs& ScriptedDialogs::expectSaveFile(const QString& title,
 }
 
 bool ScriptedDialogs::take(Step step, const QString& text, Entry& entry) {
+    // A box belongs to the window's thread: work on a worker asks through it.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        ADD_FAILURE() << "dialog asked off the window's thread: " << text.toStdString();
     shown_ << text;
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected dialog: " << text.toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 // A dialog backend for tests: every box is recorded, answers come from a script,
-// and a box the script did not expect fails the test.
+// and a box the script did not expect, or asked on another thread than the
+// window's, fails the test.
 #include "shell/dialogs.h"
 #include <QStringList>
 #include <deque>
