@@ -76,7 +76,7 @@ int RunUnzipList(const CliRequest& request, const CliStreams& io) {
         writer.add({{item.directory ? QJsonValue() : QJsonValue(static_cast<qint64>(item.size)),
                      MomentValue(item.modified), PathValue(item.name), original, item.directory,
                      item.encrypted},
-                    {shownSize, MomentText(item.modified),
+                    {shownSize, ShortDateTimeText(item.modified),
                      DisplayPath(item.name).toStdString() + (item.encrypted ? " (encrypted)" : ""),
                      {}, {}, {}}});
     }

@@ -1,4 +1,5 @@
 #include "cli/clioutput.h"
+#include "cli/clirecords.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "scan/gridexport.h"
@@ -17,19 +18,19 @@ bool Write(std::FILE* out, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+void AppendPadded(std::string& into, const std::string& text, size_t width, bool right) {
+    const size_t shown = ShownWidth(text);
+    const size_t pad = shown >= width ? 0 : width - shown;
+    if (!right) into += text;
+    into.append(pad, ' ');
+    if (right) into += text;
+}
+
 std::string Padded(const std::string& text, size_t width, bool right) {
-    // Widths count characters, not bytes: a name in UTF-8 lines up.
-    const auto shown = static_cast<size_t>(QString::fromStdString(text).size());
+    const size_t shown = ShownWidth(text);
     if (shown >= width) return text;
     const std::string pad(width - shown, ' ');
     return right ? pad + text : text + pad;
-}
-
-std::string DateText(DateTime value) {
-    if (value == kNoDate) return {};
-    const QDateTime moment = ToQDateTime(value);
-    if (!moment.isValid()) return {};
-    return QLocale::system().toString(moment, QLocale::ShortFormat).toStdString();
 }
 
 std::string Plural(int64_t n, const char* one, const char* many) {
@@ -41,7 +42,8 @@ std::string Plural(int64_t n, const char* one, const char* many) {
 
 std::string SizeText(int64_t bytes, bool raw) {
     if (raw) return std::to_string(bytes);
-    return QLocale::system().formattedDataSize(bytes).toStdString();
+    static const QLocale locale = QLocale::system();
+    return locale.formattedDataSize(bytes).toStdString();
 }
 
 Listing PlainListingOf(const FileStore& store, std::vector<uint32_t> rows, bool bySize) {
@@ -88,20 +90,20 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
         return ok && std::fflush(out) == 0;
     }
     if (listing.rows.empty()) return true;
+    // The columns are as wide as their widest text: sizes and dates are
+    // written once and kept; a path is made when its line is written.
     struct Line {
-        std::string size, modified, path;
+        std::string size, modified;
     };
     std::vector<Line> lines;
     lines.reserve(listing.rows.size());
     size_t sizeWidth = 4, dateWidth = 8, wordWidth = 6;
     for (size_t i = 0; i < listing.rows.size(); ++i) {
-        const uint32_t row = listing.rows[i];
-        const FileRow& file = listing.store.row(row);
-        Line line{SizeText(file.size, request.rawBytes), DateText(file.modified),
-                  DisplayPath(listing.store.path(row)).toStdString()};
+        const FileRow& file = listing.store.row(listing.rows[i]);
+        Line line{SizeText(file.size, request.rawBytes), ShortDateTimeText(file.modified)};
         if (plan) wordWidth = std::max(wordWidth, plan->word(i).size());
-        sizeWidth = std::max(sizeWidth, static_cast<size_t>(QString::fromStdString(line.size).size()));
-        dateWidth = std::max(dateWidth, static_cast<size_t>(QString::fromStdString(line.modified).size()));
+        sizeWidth = std::max(sizeWidth, ShownWidth(line.size));
+        dateWidth = std::max(dateWidth, ShownWidth(line.modified));
         lines.push_back(std::move(line));
     }
     // An action's word comes first.
@@ -114,9 +116,27 @@ bool WriteListing(const Listing& listing, const CliRequest& request, std::FILE* 
         // Groups stand apart.
         if (i > 0 && !listing.groupOf.empty() && listing.groupOf[i] != listing.groupOf[i - 1])
             text += '\n';
-        text += word(plan ? plan->word(i) : std::string()) +
-                Padded(lines[i].size, sizeWidth, true) + "  " +
-                Padded(lines[i].modified, dateWidth, false) + "  " + lines[i].path + '\n';
+        if (plan) {
+            AppendPadded(text, plan->word(i), wordWidth, false);
+            text += "  ";
+        }
+        AppendPadded(text, lines[i].size, sizeWidth, true);
+        text += "  ";
+        AppendPadded(text, lines[i].modified, dateWidth, false);
+        text += "  ";
+        // The path put together in place; one that is not UTF-8 is written as
+        // the screen shows it.
+        const uint32_t row = listing.rows[i];
+        const std::string& folder = listing.store.folder(row);
+        const std::string_view name = listing.store.name(row);
+        if (IsValidUtf8(folder) && IsValidUtf8(name)) {
+            text += folder;
+            if (!folder.ends_with('/')) text += '/';
+            text += name;
+        } else {
+            text += DisplayPath(listing.store.path(row)).toStdString();
+        }
+        text += '\n';
         if (text.size() >= (1 << 16)) {
             if (!Write(out, text)) return false;
             text.clear();
@@ -151,7 +171,7 @@ bool WriteFolders(const std::vector<FolderRow>& rows, const CliRequest& request,
             const FolderTotals& t = row.totals;
             bytes += t.bytes;
             Line line{SizeText(t.bytes, request.rawBytes), std::to_string(t.files),
-                      std::to_string(t.subfolders), DateText(t.latestAccess),
+                      std::to_string(t.subfolders), ShortDateTimeText(t.latestAccess),
                       DisplayPath(t.folder).toStdString()};
             const std::string* cells[4] = {&line.size, &line.files, &line.subfolders, &line.accessed};
             for (size_t c = 0; c < 4; ++c)
@@ -181,10 +201,7 @@ bool WriteFolders(const std::vector<FolderRow>& rows, const CliRequest& request,
         const FolderTotals& t = row.totals;
         const bool valid = IsValidUtf8(t.folder);
         const QString path = QString::fromStdString(valid ? t.folder : EscapeNonUtf8(t.folder));
-        const QString accessed = t.latestAccess == kNoDate
-                                     ? QString()
-                                     : ToQDateTime(t.latestAccess).toOffsetFromUtc(
-                                           ToQDateTime(t.latestAccess).offsetFromUtc()).toString(Qt::ISODate);
+        const QString accessed = QString::fromStdString(IsoDateTimeText(t.latestAccess));
         if (csv) {
             QString quoted = path;
             if (quoted.contains(QRegularExpression("[,\"\r\n]")))

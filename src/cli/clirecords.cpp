@@ -10,11 +10,6 @@ namespace quillon {
 
 namespace {
 
-size_t Shown(const std::string& text) {
-    // Widths count characters, not bytes: a name in UTF-8 lines up.
-    return static_cast<size_t>(QString::fromStdString(text).size());
-}
-
 std::string CsvCell(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined()) return {};
     if (value.isDouble()) return QString::number(value.toInteger()).toStdString();
@@ -48,8 +43,8 @@ bool RecordWriter::write(std::FILE* out) const {
         std::vector<size_t> widths(fields_.size());
         for (size_t f = 0; f < fields_.size(); ++f) {
             if (fields_[f].title.empty()) continue;
-            widths[f] = Shown(fields_[f].title);
-            for (const Record& r : records_) widths[f] = std::max(widths[f], Shown(r.shown[f]));
+            widths[f] = ShownWidth(fields_[f].title);
+            for (const Record& r : records_) widths[f] = std::max(widths[f], ShownWidth(r.shown[f]));
         }
         const auto line = [&](const auto& cell) {
             std::string row;
@@ -58,7 +53,7 @@ bool RecordWriter::write(std::FILE* out) const {
             for (size_t f = 0; f < last; ++f) {
                 if (fields_[f].title.empty()) continue;
                 const std::string& text = cell(f);
-                const std::string pad(widths[f] - std::min(widths[f], Shown(text)), ' ');
+                const std::string pad(widths[f] - std::min(widths[f], ShownWidth(text)), ' ');
                 if (!row.empty()) row += "  ";
                 // The last column is not padded on its right.
                 row += fields_[f].right ? pad + text : f + 1 == last ? text : text + pad;
@@ -96,18 +91,17 @@ QJsonValue PathValue(const std::string& path) {
     return QString::fromStdString(IsValidUtf8(path) ? path : EscapeNonUtf8(path));
 }
 
-QJsonValue MomentValue(DateTime moment) {
-    if (moment == kNoDate) return QJsonValue();
-    const QDateTime local = ToQDateTime(moment);
-    if (!local.isValid()) return QJsonValue();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+size_t ShownWidth(const std::string& text) {
+    size_t shown = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++shown;
+    return shown;
 }
 
-std::string MomentText(DateTime moment) {
-    if (moment == kNoDate) return {};
-    const QDateTime local = ToQDateTime(moment);
-    if (!local.isValid()) return {};
-    return QLocale::system().toString(local, QLocale::ShortFormat).toStdString();
+QJsonValue MomentValue(DateTime moment) {
+    const std::string text = IsoDateTimeText(moment);
+    if (text.empty()) return QJsonValue();
+    return QString::fromStdString(text);
 }
 
 } // namespace quillon

@@ -43,10 +43,11 @@ private:
 // A path as a record's raw value: the text itself, or with bytes that are not
 // UTF-8 escaped (\xHH, a backslash doubled) as the file lists export them.
 QJsonValue PathValue(const std::string& path);
+// The columns a text takes on a terminal: its characters, not its bytes, so
+// that names in UTF-8 line up.
+size_t ShownWidth(const std::string& text);
 // A moment as ISO 8601 with the local offset; null when not recorded.
 QJsonValue MomentValue(DateTime moment);
-// A moment as the locale writes it briefly; empty when not recorded.
-std::string MomentText(DateTime moment);
 
 bool WriteText(std::FILE* out, const std::string& text);
 

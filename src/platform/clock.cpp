@@ -1,8 +1,12 @@
 #include "platform/clock.h"
 #include <QDate>
+#include <QLocale>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <unordered_map>
+#include <mutex>
 
 namespace quillon {
 
@@ -34,14 +38,23 @@ DateTime FromQDateTime(const QDateTime& value) {
                           t.hour(), t.minute(), t.second() + t.msec() / 1000.0);
 }
 
-QDateTime ToQDateTime(DateTime value) {
+namespace {
+QDateTime WithSpec(DateTime value, Qt::TimeSpec spec) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return {};
     const double days = std::floor(value);
     const QDate date = QDate::fromJulianDay(kEpochJulian + static_cast<qint64>(days));
     qint64 ms = std::llround((value - days) * 86400000.0);
     if (ms >= 86400000) ms = 86399999;
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), spec);
 }
+
+// The wall-clock fields of a value as a date-time of no zone (UTC): written
+// out, they need no look-up of the local zone's rules, which a local
+// date-time makes (a system call) as soon as it is built.
+QDateTime WallClock(DateTime value) { return WithSpec(value, Qt::UTC); }
+} // namespace
+
+QDateTime ToQDateTime(DateTime value) { return WithSpec(value, Qt::LocalTime); }
 
 namespace {
 int64_t offsetAt(int64_t seconds) {
@@ -98,6 +111,88 @@ int DayOfWeek(DateTime value) {
     // Qt counts Monday = 1 ... Sunday = 7.
     const int qtDay = QDate::fromJulianDay(kEpochJulian + DayNumber(value)).dayOfWeek();
     return qtDay % 7 + 1;
+}
+
+namespace {
+// Whether a date-time pattern shows the time zone ('t' outside quotes).
+bool PatternShowsZone(const QString& pattern) {
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('t')) return true;
+    }
+    return false;
+}
+} // namespace
+
+std::string ShortDateTimeText(DateTime value) {
+    if (value == kNoDate) return {};
+    const QDateTime wall = WallClock(value);
+    if (!wall.isValid()) return {};
+    // Listings write a date per file: the locale's pattern is taken once and,
+    // when it is the date's pattern and the time's with a space between (as
+    // in most locales), each day's text and each second's are written once.
+    struct Writer {
+        QLocale locale = QLocale::system();
+        QString pattern = locale.dateTimeFormat(QLocale::ShortFormat);
+        QString datePattern = locale.dateFormat(QLocale::ShortFormat);
+        QString timePattern = locale.timeFormat(QLocale::ShortFormat);
+        bool zone = PatternShowsZone(pattern);
+        bool parts = pattern == datePattern + QLatin1Char(' ') + timePattern;
+        std::mutex mutex;
+        std::unordered_map<qint64, std::string> days;
+        std::unordered_map<int, std::string> seconds;
+    };
+    static Writer writer;
+    if (writer.zone) return writer.locale.toString(ToQDateTime(value), writer.pattern).toStdString();
+    if (!writer.parts) return writer.locale.toString(wall, writer.pattern).toStdString();
+    const QDate date = wall.date();
+    const QTime time = wall.time();
+    const int second = time.msecsSinceStartOfDay() / 1000;
+    const std::lock_guard<std::mutex> lock(writer.mutex);
+    auto day = writer.days.find(date.toJulianDay());
+    if (day == writer.days.end())
+        day = writer.days.emplace(date.toJulianDay(),
+                                  writer.locale.toString(date, writer.datePattern).toStdString())
+                  .first;
+    auto clock = writer.seconds.find(second);
+    if (clock == writer.seconds.end())
+        clock = writer.seconds
+                    .emplace(second, writer.locale
+                                         .toString(QTime(second / 3600, second / 60 % 60, second % 60),
+                                                   writer.timePattern)
+                                         .toStdString())
+                    .first;
+    return day->second + ' ' + clock->second;
+}
+
+std::string IsoDateTimeText(DateTime value) {
+    if (value == kNoDate) return {};
+    const QDateTime wall = WallClock(value);
+    if (!wall.isValid()) return {};
+    const QDate date = wall.date();
+    const QTime time = wall.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        const QDateTime local = ToQDateTime(value);
+        return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+    }
+    // The offset in force at that wall-clock time, from the walk's cache of
+    // offsets per day.
+    const int64_t wallSeconds = (date.toJulianDay() - kEpochJulian - 25569) * 86400 +
+                                time.msecsSinceStartOfDay() / 1000;
+    const int64_t offset = localOffset(wallSeconds - localOffset(wallSeconds));
+    char text[40];
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year(),
+                          date.month(), date.day(), time.hour(), time.minute(), time.second());
+    if (offset == 0) {
+        text[n++] = 'Z';
+    } else {
+        const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%c%02d:%02d",
+                           offset < 0 ? '-' : '+', static_cast<int>(minutes / 60),
+                           static_cast<int>(minutes % 60));
+    }
+    return std::string(text, static_cast<size_t>(n));
 }
 
 } // namespace quillon

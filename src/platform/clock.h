@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace quillon {
 
@@ -23,6 +24,13 @@ DateTime FromQDateTime(const QDateTime& local);
 QDateTime ToQDateTime(DateTime value);
 // A time from the file system (seconds and nanoseconds since the epoch), in local time.
 DateTime FromUnixTime(int64_t seconds, int64_t nanoseconds = 0);
+
+// A time as the user's locale writes it in short ("12/05/2026 14:03"); empty
+// for kNoDate or a value no calendar holds.
+std::string ShortDateTimeText(DateTime value);
+// A time in ISO 8601 with its offset from UTC ("2026-05-12T14:03:07+02:00",
+// "...Z" for UTC); empty for kNoDate or a value no calendar holds.
+std::string IsoDateTimeText(DateTime value);
 
 // Whole days since 30 December 1899 (rounded towards minus infinity).
 inline int64_t DayNumber(DateTime value) {

@@ -16,12 +16,6 @@ constexpr const char* kFields[] = {"path", "size", "modified", "accessed", "crea
 constexpr const char* kEscapedPathTitle =
     "path (bytes that are not UTF-8 written as \\xHH; a backslash as \\\\)";
 
-std::string IsoTime(DateTime value) {
-    if (value == kNoDate) return {};
-    const QDateTime local = ToQDateTime(value);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toStdString();
-}
-
 void AppendCsvField(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out.append(field);
@@ -98,7 +92,7 @@ private:
         if (format_ == ExportFormat::Csv) {
             AppendCsvField(out, escapeAll_ ? EscapeNonUtf8(raw) : raw);
             for (const std::string& field :
-                 {size, IsoTime(r.modified), IsoTime(r.accessed), IsoTime(r.created), type}) {
+                 {size, IsoDateTimeText(r.modified), IsoDateTimeText(r.accessed), IsoDateTimeText(r.created), type}) {
                 out += ',';
                 AppendCsvField(out, field);
             }
@@ -119,7 +113,7 @@ private:
             out += name;
             out += "\":";
             if (value == kNoDate) out += "null";
-            else AppendJsonString(out, IsoTime(value));
+            else AppendJsonString(out, IsoDateTimeText(value));
         }
         out += ",\"type\":";
         AppendJsonString(out, type);

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "support/world.h"
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -35,6 +36,31 @@ TEST(Clock, ConvertsBothWaysAndCanBeFixed) {
         EXPECT_EQ(Now(), t);
     }
     EXPECT_GT(Now(), EncodeDateTime(2025, 1, 1));
+}
+
+TEST(Clock, TextsAreThoseQtWritesForTheLocalTime) {
+    // The short text is written without a look-up of the zone's rules; it must
+    // read as Qt writes the local time, and the ISO text carry its offset.
+    // Times as the file system gives them, half an hour before and after the
+    // clock changes in Europe in 2026 (TZ=Europe/Berlin shows the offsets).
+    const DateTime cases[] = {
+        EncodeDateTime(2026, 5, 25, 14, 3, 7), EncodeDateTime(1999, 12, 31, 23, 59, 59),
+        FromUnixTime(1774744200),              FromUnixTime(1774747800),
+        FromUnixTime(1792884600),              FromUnixTime(1792895400),
+        FromUnixTime(1782907200, 999999999),
+    };
+    for (const DateTime value : cases) {
+        const QDateTime local = ToQDateTime(value);
+        SCOPED_TRACE(local.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(ShortDateTimeText(value),
+                  QLocale::system().toString(local, QLocale::ShortFormat).toStdString());
+        const std::string iso = IsoDateTimeText(value);
+        EXPECT_EQ(QDateTime::fromString(QString::fromStdString(iso), Qt::ISODate).toSecsSinceEpoch(),
+                  local.toSecsSinceEpoch())
+            << iso;
+    }
+    EXPECT_EQ(ShortDateTimeText(kNoDate), "");
+    EXPECT_EQ(IsoDateTimeText(kNoDate), "");
 }
 
 } // namespace
