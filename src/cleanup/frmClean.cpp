@@ -3,6 +3,7 @@
 #include "cleanup/tempfiles.h"
 #include "cleanup/tempsearch.h"
 #include "removal/removal.h"
+#include "scan/elapsedtext.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -176,9 +177,12 @@ void TfrmClean::scan() {
     setSearching(false);
 
     const int found = grid->RowsUsed();
+    // Nothing found: the time alone, no folder of the search left behind.
+    statusLine->setText(WithElapsedTime(found > 0 ? FormatThousands(found) + " tempfiles found"
+                                                  : QString(),
+                                        search.control().elapsed(), search.control().aborted()));
     if (found > 0) {
         showResultButtons();
-        statusLine->setText(FormatThousands(found) + " tempfiles found");
     } else {
         ShowInfoMessage("No files found.");
     }

@@ -35,6 +35,7 @@ TempFileSearch::TempFileSearch(TempFileCriteria criteria, FileStore& store)
     : criteria_(std::move(criteria)), store_(store) {}
 
 TempFileResult TempFileSearch::run() {
+    const SearchControl::Timing timing(control_);
     const TempFileCriteria& c = criteria_;
     // The extension test runs on the walker threads, before a file is even
     // looked at: a file that is no temporary file costs no stat.

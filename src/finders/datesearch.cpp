@@ -6,6 +6,7 @@ DateSearch::DateSearch(DateSearchCriteria criteria, FileStore& store)
     : criteria_(std::move(criteria)), store_(store) {}
 
 DateSearchResult DateSearch::run() {
+    const SearchControl::Timing timing(control_);
     const DateSearchCriteria& c = criteria_;
     return CollectFiles(
         c.roots, c.walk, c.walkThreads, store_,

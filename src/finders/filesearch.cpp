@@ -8,6 +8,7 @@ FileSearch::FileSearch(FileSearchCriteria criteria, FileStore& store)
     : criteria_(std::move(criteria)), store_(store) {}
 
 FileSearchResult FileSearch::run() {
+    const SearchControl::Timing timing(control_);
     FileSearchResult result;
     const FileSearchCriteria& c = criteria_;
     const bool content = c.finder == FinderMode::Duplicates && c.match == MatchMode::Content;

@@ -7,6 +7,7 @@ namespace quillon {
 FolderHogSearch::FolderHogSearch(FolderHogCriteria criteria) : criteria_(std::move(criteria)) {}
 
 FolderHogResult FolderHogSearch::run() {
+    const SearchControl::Timing timing(control_);
     const FolderHogCriteria& c = criteria_;
     FolderHogResult result;
     WalkOptions options = FolderHogWalkOptions();

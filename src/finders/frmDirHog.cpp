@@ -4,6 +4,8 @@
 #include "platform/paths.h"
 #include "removal/folderrefusal.h"
 #include "removal/frmDelDirectory.h"
+#include "scan/elapsedtext.h"
+#include "scan/gridnavigation.h"
 #include "scan/hooks.h"
 #include "scan/resultgrid.h"
 #include "scan/scancontrol.h"
@@ -212,6 +214,8 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     }
     sortHeader_->setActions(mnuSortItems);
     PopupMenu1->addSeparator();
+    mnuOpenFolder = AddOpenFolderItem(PopupMenu1, [this] { mnuOpenFolderClick(); });
+    PopupMenu1->addSeparator();
     mnuShrink = PopupMenu1->addAction("Shrin&k top panel");
     mnuShrink->setObjectName("mnuShrink");
     mnuRestore = PopupMenu1->addAction("&Restore top panel");
@@ -347,7 +351,8 @@ void TfrmDirHog::scan(FolderHogMode mode) {
     model_->setRows(std::move(listed));
     applyColumnWidths(grid->viewport()->width());
 
-    statusLine->setText("Folders : " + QString::number(count));
+    statusLine->setText(WithElapsedTime("Folders : " + QString::number(count),
+                                        search.control().elapsed(), search.control().aborted()));
     setSearching(false);
     if (count >= 1) {
         showResultButtons();
@@ -413,6 +418,11 @@ void TfrmDirHog::btBrowseClick() {
     const int row = selectedRow();
     if (row < 0 || !FinderHooks::browse) return;
     FinderHooks::browse(this, model_->rowAt(row).totals.folder, std::string(), "*.*");
+}
+
+void TfrmDirHog::mnuOpenFolderClick() {
+    if (const int row = selectedRow(); row >= 0)
+        ShowListedFileInFolder(model_->rowAt(row).totals.folder);
 }
 
 QString TfrmDirHog::printTitle() const {

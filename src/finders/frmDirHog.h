@@ -64,6 +64,8 @@ public:
     // Clean? for the selected folder's tree.
     void btDeleteClick();
     void btBrowseClick();
+    // The selected folder shown in its parent by the file manager.
+    void mnuOpenFolderClick();
     void sortBy(FolderSortItem item);
     void mnuPrintClick();
     void mnuClipboardClick();
@@ -99,6 +101,7 @@ private:
     PerFolderSortItem<QAction*> mnuSortItems;
     QAction* mnuShrink;
     QAction* mnuRestore;
+    QAction* mnuOpenFolder;
     QAction* mnuPrint;
     QAction* mnuClipboard;
 

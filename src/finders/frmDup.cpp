@@ -6,6 +6,7 @@
 #include "platform/resolver.h"
 #include "platform/scopeguard.h"
 #include "removal/removal.h"
+#include "scan/elapsedtext.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -427,6 +428,8 @@ void TfrmDup::scan() {
     // Nothing listed: no line of the search (a folder, the reading progress)
     // stays behind.
     if (listed == 0) statusLine->clear();
+    statusLine->setText(WithElapsedTime(statusLine->text(), search.control().elapsed(),
+                                        search.control().aborted()));
     const int64_t unreadable = result.unreadable;
     if (unreadable > 0)
         ShowInfoMessage(unreadable == 1 ? QString("1 file could not be read")

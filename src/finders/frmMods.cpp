@@ -1,6 +1,7 @@
 #include "finders/frmMods.h"
 #include "platform/paths.h"
 #include "removal/removal.h"
+#include "scan/elapsedtext.h"
 #include "scan/hooks.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
@@ -301,7 +302,8 @@ void TfrmMods::scan() {
     setSearching(false);
 
     const int found = grid->RowsUsed();
-    statusLine->setText("Found : " + QString::number(found));
+    statusLine->setText(WithElapsedTime("Found : " + QString::number(found),
+                                        search.control().elapsed(), search.control().aborted()));
     if (found < 1) {
         ShowInfoMessage("No files found.");
         return;

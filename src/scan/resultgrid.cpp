@@ -114,6 +114,7 @@ void ResultGrid::buildMenu() {
     mnuRestore->setEnabled(false);
     menu_->addSeparator();
     mnuOpen = named(menu_->addAction("&Open"), "mnuOpen");
+    mnuOpenFolder = AddOpenFolderItem(menu_, [this] { openFolderSelected(); });
     mnuView = named(menu_->addAction("&View"), "mnuView");
     menu_->addSeparator();
     mnuPrint = named(menu_->addAction("&Print"), "mnuPrint");
@@ -310,6 +311,10 @@ void ResultGrid::saveList(ExportFormat format) { SaveListAs(*model_, format); }
 
 void ResultGrid::openSelected() {
     if (const int row = selectedRow(); row >= 0) OpenListedFile(fullPath(row));
+}
+
+void ResultGrid::openFolderSelected() {
+    if (const int row = selectedRow(); row >= 0) ShowListedFileInFolder(fullPath(row));
 }
 
 void ResultGrid::viewSelected() {

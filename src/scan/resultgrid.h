@@ -2,8 +2,8 @@
 // The grid every finder lists its results in: a QTableView over a
 // ResultModel, wiring its options menu, keys and title clicks to the pieces
 // that do the work: the MarkLedger, SortRows and the SortHeader, the printed
-// report, the clipboard and the saved list, and the listed file's Open,
-// View, Details and Browse.
+// report, the clipboard and the saved list, and the listed file's Open, its
+// folder in the file manager, View, Details and Browse.
 #include "scan/filestore.h"
 #include "scan/gridexport.h"
 #include "scan/gridprint.h"
@@ -109,6 +109,8 @@ public:
     // Opens the selected row's file with the desktop; "Couldn't open " + path
     // when the desktop refuses; nothing when the file is gone.
     void openSelected();
+    // The selected row's file shown in its folder by the file manager.
+    void openFolderSelected();
     void viewSelected();
     void detailsSelected();
     // The browser opened on the selected row's folder with its file chosen.
@@ -121,9 +123,10 @@ public:
     // The narrowest a column may be in the font and style in use.
     int contentWidth(int column) const;
 
-    // The options menu ("Details", "Sort", "Mark", "Resize", -, "Open", "View", -,
-    // "Print", "Clipboard", "Save as CSV...", "Save as JSON Lines...", -,
-    // "Search hidden folders"), also the right-click menu.
+    // The options menu ("Details", "Sort", "Mark", "Resize", -, "Open", "Open
+    // containing folder", "View", -, "Print", "Clipboard", "Save as CSV...",
+    // "Save as JSON Lines...", -, "Search hidden folders"), also the
+    // right-click menu.
     QMenu* optionsMenu() const { return menu_; }
     QAction* mnuDetails;
     QMenu* mnuSort;
@@ -135,6 +138,7 @@ public:
     QAction* mnuShrink;
     QAction* mnuRestore;
     QAction* mnuOpen;
+    QAction* mnuOpenFolder;
     QAction* mnuView;
     QAction* mnuPrint;
     QAction* mnuClipboard;

@@ -30,6 +30,24 @@ void SearchControl::setStop(std::function<void()> stop) {
     if (stop_ && aborted()) stop_();
 }
 
+SearchControl::Timing::Timing(SearchControl& control) : control_(control) {
+    const std::lock_guard lock(control_.mutex_);
+    control_.started_ = Clock::now();
+    control_.ended_.reset();
+}
+
+SearchControl::Timing::~Timing() {
+    const std::lock_guard lock(control_.mutex_);
+    control_.ended_ = Clock::now();
+}
+
+std::chrono::nanoseconds SearchControl::elapsed() const {
+    const std::lock_guard lock(mutex_);
+    if (!started_) return std::chrono::nanoseconds::zero();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(ended_.value_or(Clock::now()) -
+                                                                *started_);
+}
+
 namespace {
 
 // How long the search's thread waits for the walk's next step before it looks

@@ -9,11 +9,13 @@
 // so the command line drives the same searches.
 #include "platform/parallelwalk.h"
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +46,31 @@ public:
     void setWalk(ParallelWalk* walk);
     void setStop(std::function<void()> stop);
 
+    // How long the search ran. Its run holds a Timing from start to end; the
+    // time is measured on a steady clock.
+    class Timing {
+    public:
+        explicit Timing(SearchControl& control);
+        ~Timing();
+        Timing(const Timing&) = delete;
+        Timing& operator=(const Timing&) = delete;
+
+    private:
+        SearchControl& control_;
+    };
+    // Any thread: the last run's length; while one runs, its time so far;
+    // zero before the first.
+    std::chrono::nanoseconds elapsed() const;
+
 private:
+    using Clock = std::chrono::steady_clock;
     std::atomic<bool> aborted_{false};
     std::atomic<int64_t> found_{0};
     mutable std::mutex mutex_;
     ParallelWalk* walk_ = nullptr;
     std::function<void()> stop_;
+    std::optional<Clock::time_point> started_;
+    std::optional<Clock::time_point> ended_;
 };
 
 // How a walk over the roots ended.

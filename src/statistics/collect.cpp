@@ -1,4 +1,5 @@
 #include "statistics/collect.h"
+#include "platform/scopeguard.h"
 #include <QElapsedTimer>
 
 namespace quillon {
@@ -11,6 +12,8 @@ DriveCollector::Outcome DriveCollector::collect(
     const std::string& root, const CollectRules& rules, StatTallies& into,
     const std::function<void(const std::string& folder)>& status) {
     if (aborted()) return Outcome::Aborted;
+    const ScopeExit addTime([this] { elapsed_ += control_.elapsed(); });
+    const SearchControl::Timing timing(control_);
     WalkOptions options;
     options.hiddenFiles = true; // every file entry counts, hidden and system ones too
     options.systemFiles = true;

@@ -6,6 +6,7 @@
 // merged when the walk ends.
 #include "scan/search.h"
 #include "statistics/tallies.h"
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -31,13 +32,20 @@ public:
     // returns at once). Stays set until reset().
     void abort() { control_.abort(); }
     bool aborted() const { return control_.aborted(); }
-    void reset() { control_.reset(); }
+    void reset() {
+        control_.reset();
+        elapsed_ = {};
+    }
+    // The time every collect() since reset() took, together; read it when
+    // none runs.
+    std::chrono::nanoseconds elapsed() const { return elapsed_; }
     // Any thread: the folder a walker reads now (empty when none).
     std::string currentFolder() const { return control_.currentFolder(); }
 
 private:
     unsigned threads_;
     SearchControl control_;
+    std::chrono::nanoseconds elapsed_{};
 };
 
 } // namespace quillon

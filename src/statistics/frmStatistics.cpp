@@ -2,6 +2,7 @@
 #include "platform/drives.h"
 #include "platform/eventpump.h"
 #include "platform/paths.h"
+#include "scan/elapsedtext.h"
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
@@ -411,7 +412,7 @@ void TfrmStatistics::scan() {
     if (tallies_.filesSelected != tallies_.filesProcessed)
         status += " " + FormatThousands(tallies_.filesSelected) + " files found";
     if (abortRequested_) status += " INCOMPLETE ... ABORTED";
-    setStatus(status);
+    setStatus(WithElapsedTime(status, collector_.elapsed(), abortRequested_));
     disenable(true);
 }
 

@@ -190,7 +190,8 @@ TEST_F(BrowseTest, OpensOnTheCallersFolderWithTheFilesInNameOrder) {
     QStringList menu;
     for (QAction* a : ui.grid->optionsMenu()->actions())
         if (a->isVisible()) menu << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(menu, (QStringList{"&Details", "&Sort", "&Mark", "-", "&Open", "&View"}));
+    EXPECT_EQ(menu, (QStringList{"&Details", "&Sort", "&Mark", "-", "&Open",
+                                 "Open containing fo&lder", "&View"}));
     QStringList sorts;
     for (QAction* a : ui.grid->mnuSort->actions()) sorts << a->text() + (a->isChecked() ? "*" : "");
     EXPECT_EQ(sorts,

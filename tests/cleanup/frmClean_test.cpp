@@ -23,6 +23,7 @@
 #include "support/result_grid.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QAction>
 #include <QApplication>
@@ -152,12 +153,14 @@ TEST_F(QuickCleanTest, FindsTemporaryFilesEverywhereButInTheTrash) {
     ASSERT_EQ(symlink("REPORT.TMP", c("link.tmp").c_str()), 0); // a link is no file
     auto w = open();
     const CleanUi ui(*w);
+    const int width = w->width();
     click(ui.btScan);
     EXPECT_EQ(test::ListedPaths(ui.grid),
               (std::vector<std::string>{c("REPORT.TMP"), c(".hidden.tmp"), c("Docs/BACKUP.~MP"),
                                         c("Docs/Letter.BAK"), c("Docs/word.~1~")}))
         << "largest first, real case, no hidden folder entered";
-    EXPECT_EQ(ui.pnlSel->text(), "5 tempfiles found");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "5 tempfiles found");
+    test::ExpectStatusShowsWhole(ui.pnlSel, width);
     EXPECT_EQ(ui.grid->model()->cellText(0, 0), "300");
     EXPECT_EQ(ui.grid->model()->cellText(0, 4), QString::fromStdString(c("REPORT.TMP")));
     for (QPushButton* b : {ui.btMark, ui.btDelete, ui.btOptions, ui.btDetails})
@@ -234,6 +237,7 @@ TEST_F(QuickCleanTest, NoPatternOrNothingFoundSaysSo) {
         dialogs.expectMessage(MessageKind::Info, "No files found.");
         click(ui.btScan);
     }
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "") << "the time alone, no folder left";
     EXPECT_FALSE(ui.btMark->isVisible());
     EXPECT_FALSE(ui.btDelete->isVisible());
 }

@@ -1,8 +1,10 @@
 #include "finders/frmDirHog.h"
 #include "du.h"
 #include "platform/drives.h"
+#include "platform/filemanager.h"
 #include "platform/fileops.h"
 #include "platform/paths.h"
+#include "platform/scopeguard.h"
 #include "platform/walker.h"
 #include "removal/frmDelDirectory.h"
 #include "scan/hooks.h"
@@ -10,12 +12,14 @@
 #include "shell/protected.h"
 #include "shell/routines.h"
 #include "shell/settings.h"
+#include "support/file_manager.h"
 #include "support/modal.h"
 #include "support/press_from_worker.h"
 #include "support/removal_texts.h"
 #include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QClipboard>
@@ -135,7 +139,8 @@ TEST_F(DirHogTest, WindowShowsItsControls) {
     QStringList menu;
     for (QAction* a : ui.menu->actions()) menu << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(menu, (QStringList{"Sort by &Size", "Sort by # &Files", "Sort by # Sub-f&olders",
-                                 "Sort by &Access Date", "Sort by &Name", "-", "Shrin&k top panel",
+                                 "Sort by &Access Date", "Sort by &Name", "-",
+                                 "Open containing fo&lder", "-", "Shrin&k top panel",
                                  "&Restore top panel", "-", "&Print", "&Clipboard", "-",
                                  "Search &hidden folders"}));
     EXPECT_TRUE(ui.item("mnuSortSize")->isChecked());
@@ -172,6 +177,7 @@ TEST_F(DirHogTest, MainAndAllListLargestFirstAndSortOnRequest) {
     auto f = open();
     const DirHogUi ui(*f);
     const double total = QueryDiskSpace(c()).total;
+    const int width = f->width();
 
     click(ui.btTop);
     EXPECT_EQ(ui.column(5), (QStringList{DisplayPath(c("Work")), DisplayPath(c("Media")),
@@ -181,7 +187,9 @@ TEST_F(DirHogTest, MainAndAllListLargestFirstAndSortOnRequest) {
                                          PercentUsedText(50, total)}));
     EXPECT_EQ(ui.column(2), (QStringList{"3", "2", "1"}));
     EXPECT_EQ(ui.column(3), (QStringList{"1", "0", "0"}));
-    EXPECT_EQ(ui.pnlScan->text(), "Folders : 3");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()), "Folders : 3");
+    EXPECT_FALSE(test::StatusSaysStopped(ui.pnlScan->text()));
+    test::ExpectStatusShowsWhole(ui.pnlScan, width);
     EXPECT_TRUE(ui.btOptions->isVisible());
     EXPECT_TRUE(ui.btDelete->isVisible());
     EXPECT_FALSE(ui.btBrowse->isVisible()) << "shown only once a folder browser is connected";
@@ -195,7 +203,7 @@ TEST_F(DirHogTest, MainAndAllListLargestFirstAndSortOnRequest) {
     EXPECT_EQ(ui.column(0), (QStringList{"1,000", "300", "200", "50", "7"}));
     EXPECT_EQ(ui.column(3), (QStringList{"0", "0", "1", "0", "3"}));
     EXPECT_EQ(ui.column(4).at(2), SafeDateText(EncodeDateTime(2023, 4, 5)));
-    EXPECT_EQ(ui.pnlScan->text(), "Folders : 5");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()), "Folders : 5");
 
     // The scan sorted largest first, so the first size sort is smallest first.
     ui.item("mnuSortSize")->trigger();
@@ -438,6 +446,7 @@ TEST_F(DirHogTest, ResourceLimitStopsTheWalkAndListsWhatWasCounted) {
     EXPECT_GE(listed, 1);
     EXPECT_LT(listed, 41);
     EXPECT_FALSE(f->clipboardText().contains("ABORTED"));
+    EXPECT_FALSE(test::StatusSaysStopped(ui.pnlScan->text())) << ui.pnlScan->text().toStdString();
 
     // Within the bound the whole list comes, without a warning.
     f->entryLimit = 100;
@@ -462,7 +471,9 @@ TEST_F(DirHogTest, AbortListsWhatWasCountedAndTheClipboardSaysSo) {
     const int listed = ui.model->rowCount();
     EXPECT_GE(listed, 1);
     EXPECT_LT(listed, 5);
-    EXPECT_EQ(ui.pnlScan->text(), "Folders : " + QString::number(listed));
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()),
+              "Folders : " + QString::number(listed));
+    EXPECT_TRUE(test::StatusSaysStopped(ui.pnlScan->text())) << ui.pnlScan->text().toStdString();
     ui.item("mnuClipboard")->trigger();
     const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
     ASSERT_EQ(lines.size(), listed + 1);
@@ -505,6 +516,27 @@ TEST_F(DirHogTest, PrintBrowseAndTheDrivesThatCannotBeRead) {
     ui.grid->selectRow(1);
     click(ui.btBrowse);
     EXPECT_EQ(browsed, (std::vector<std::string>{c("a"), "", "*.*"}));
+}
+
+// "Open containing folder" shows the selected folder in its parent.
+TEST_F(DirHogTest, OpenContainingFolderShowsTheSelectedFolderInTheFileManager) {
+    makeTree();
+    auto f = open();
+    const DirHogUi ui(*f);
+    click(ui.btTop);
+    const test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    test::FakeFileManager fileManager(bus.address());
+    ASSERT_TRUE(fileManager.registered());
+    FileManagerCall::setBusForTesting(bus.address());
+    const ScopeExit forget([] { FileManagerCall::setBusForTesting(std::nullopt); });
+    ui.grid->selectRow(ui.rowOf(c("Media")));
+    ui.item("mnuOpenFolder")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls().empty(); }, 15000));
+    const std::vector<test::ShowItemsCall> calls = fileManager.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].uris.size(), 1);
+    EXPECT_EQ(test::PathOfUri(calls[0].uris[0]), c("Media"));
 }
 
 TEST_F(DirHogTest, AnEmptyDriveListsNothing) {

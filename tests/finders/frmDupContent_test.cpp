@@ -10,6 +10,7 @@
 #include "support/press_from_worker.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@ protected:
     std::unique_ptr<TfrmDup> searchByContents(unsigned threads = 0) {
         auto f = std::make_unique<TfrmDup>(FinderMode::Duplicates);
         f->show();
+        shownWidth = f->width();
         const test::FinderUi ui(*f);
         ui.rbLarger->setChecked(true);
         ui.num1->setValue(0);
@@ -77,6 +79,7 @@ protected:
     }
 
     test::TestWorld world;
+    int shownWidth = 0; // the window's width when shown, before its search
 };
 
 TEST_F(ContentFinderTest, ListsGroupsOfEqualBytesOneAfterAnother) {
@@ -89,8 +92,10 @@ TEST_F(ContentFinderTest, ListsGroupsOfEqualBytesOneAfterAnother) {
               (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg"), c("a/report.pdf"),
                                         c("b/report_copy.pdf")}));
     EXPECT_EQ(f->lbGroups(), (std::vector<uint32_t>{0, 0, 1, 1}));
-    EXPECT_EQ(ui.pnlSel->text(),
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()),
               "4 duplicates found in 2 groups; keeping one of each frees 3,500 bytes");
+    EXPECT_FALSE(test::StatusSaysStopped(ui.pnlSel->text()));
+    test::ExpectStatusShowsWhole(ui.pnlSel, shownWidth);
     auto* menu = test::Child<QMenu>(f.get(), "mnuKeepOne");
     EXPECT_TRUE(menu->menuAction()->isVisible());
     EXPECT_EQ(menu->title(), "Mark all but one in each &group");
@@ -306,7 +311,7 @@ TEST_F(ContentFinderTest, ASearchThatListsNothingLeavesNoProgressLine) {
     const test::FinderUi ui(*f);
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(ui.grid->RowsUsed(), 0);
-    EXPECT_EQ(ui.pnlSel->text(), "");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "");
 }
 
 TEST_F(ContentFinderTest, AbortWhileReadingListsTheGroupsAlreadyDecided) {
@@ -330,6 +335,7 @@ TEST_F(ContentFinderTest, AbortWhileReadingListsTheGroupsAlreadyDecided) {
     const bool photosDecided = last.find("photo") == std::string::npos;
     auto f = std::make_unique<TfrmDup>(FinderMode::Duplicates);
     f->show();
+    const int width = f->width();
     const test::FinderUi ui(*f);
     ui.rbLarger->setChecked(true);
     ui.num1->setValue(0);
@@ -352,14 +358,16 @@ TEST_F(ContentFinderTest, AbortWhileReadingListsTheGroupsAlreadyDecided) {
     if (photosDecided) {
         EXPECT_EQ(test::ListedPaths(ui.grid),
                   (std::vector<std::string>{c("e/photo.jpg"), c("d/photo.jpg")}));
-        EXPECT_EQ(ui.pnlSel->text(),
+        EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()),
                   "2 duplicates found in 1 group; keeping one of each frees 500 bytes");
     } else {
         EXPECT_EQ(test::ListedPaths(ui.grid),
                   (std::vector<std::string>{c("a/report.pdf"), c("b/report_copy.pdf")}));
-        EXPECT_EQ(ui.pnlSel->text(),
+        EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()),
                   "2 duplicates found in 1 group; keeping one of each frees 3,000 bytes");
     }
+    EXPECT_TRUE(test::StatusSaysStopped(ui.pnlSel->text())) << ui.pnlSel->text().toStdString();
+    test::ExpectStatusShowsWhole(ui.pnlSel, width);
 }
 
 } // namespace

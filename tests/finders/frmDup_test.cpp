@@ -19,6 +19,7 @@
 #include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QComboBox>
@@ -186,7 +187,7 @@ TEST_F(FinderTest, DuplicatesAreFoundInGroupsOnTheCheckedDrive) {
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{c("a/README.TXT"), c("b/deep/README.TXT"),
                                                c("b/readme.txt")}));
-    EXPECT_EQ(ui.pnlSel->text(), "3 duplicates found");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "3 duplicates found");
     for (QPushButton* b : {ui.btMark, ui.btDelete, ui.btOptions, ui.btDetails, ui.btCompare})
         EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
     EXPECT_FALSE(ui.btBrowse->isVisible()) << "shown only once a folder browser is connected";
@@ -215,7 +216,7 @@ TEST_F(FinderTest, FileHogsListTheLargestFirstWithTrueSizes) {
               (std::vector<std::string>{big, c("Mixed Case/Medium.BIN"), c("small.bin")}));
     EXPECT_EQ(ui.grid->model()->cellText(0, 0), "5,368,709,120");
     EXPECT_EQ(ui.grid->model()->cellText(1, 4), QString::fromStdString(c("Mixed Case/Medium.BIN")));
-    EXPECT_EQ(ui.pnlSel->text(), "3 file hogs found");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "3 file hogs found");
     // The search sorted by size once (descending), so the next size sort is ascending.
     ui.grid->sortBy(SortItem::Size);
     EXPECT_EQ(ui.grid->fullPath(0), c("small.bin"));
@@ -349,6 +350,9 @@ TEST_F(FinderTest, AbortWarnsOnceAndSkipsTheRemainingDrives) {
     const bool xFirst = paths == std::vector<std::string>{c("x/1"), c("x/2")};
     const bool yFirst = paths == std::vector<std::string>{c("y/3")};
     EXPECT_TRUE(xFirst || yFirst) << paths.size();
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()),
+              QString::number(paths.size()) + " file hogs found");
+    EXPECT_TRUE(test::StatusSaysStopped(ui.pnlSel->text())) << ui.pnlSel->text().toStdString();
 }
 
 TEST_F(FinderTest, FullWorkingListStopsTheSearchAndKeepsWhatWasFound) {
@@ -361,7 +365,9 @@ TEST_F(FinderTest, FullWorkingListStopsTheSearchAndKeepsWhatWasFound) {
     dialogs.expectMessage(MessageKind::Warning, kFullListWarning);
     click(ui.btScan);
     EXPECT_EQ(ui.grid->RowsUsed(), 3);
-    EXPECT_EQ(ui.pnlSel->text(), "3 file hogs found");
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlSel->text()), "3 file hogs found");
+    EXPECT_FALSE(test::StatusSaysStopped(ui.pnlSel->text()))
+        << "a full list is no stop by the user";
 }
 
 // Several walkers overtake each other; what is listed must not show it.
@@ -405,7 +411,8 @@ TEST_F(FinderTest, OneWalkerAndSeveralListTheSameRowsGroupsAndMessages) {
         test::ScriptedDialogs dialogs;
         if (c.capacity) dialogs.expectMessage(MessageKind::Warning, kFullListWarning);
         click(ui.btScan);
-        return Listing{test::ListedPaths(ui.grid), ui.pnlSel->text(), dialogs.shown()};
+        return Listing{test::ListedPaths(ui.grid), test::StatusWithoutTime(ui.pnlSel->text()),
+                       dialogs.shown()};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

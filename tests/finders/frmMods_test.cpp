@@ -20,6 +20,7 @@
 #include "support/removal_windows.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QClipboard>
@@ -210,6 +211,7 @@ TEST_F(ModsTest, FilesAreListedByTheChosenTimeAndRange) {
         SCOPED_TRACE(std::string(k.what) + " " + k.when + " " + k.mask);
         auto f = open();
         const ModsUi ui(*f);
+        const int width = f->width();
         ui.radio(k.what)->setChecked(true);
         ui.radio(k.when)->setChecked(true);
         ui.dtStart->setDate(k.start);
@@ -219,7 +221,9 @@ TEST_F(ModsTest, FilesAreListedByTheChosenTimeAndRange) {
         QStringList names = ui.column(0);
         names.sort();
         EXPECT_EQ(names, k.names);
-        EXPECT_EQ(ui.pnlScan->text(), "Found : " + QString::number(k.names.size()));
+        EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()),
+                  "Found : " + QString::number(k.names.size()));
+        test::ExpectStatusShowsWhole(ui.pnlScan, width);
         for (QPushButton* b : {ui.btMark, ui.btDelete, ui.btOptions, ui.btDetails})
             EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
         EXPECT_FALSE(ui.btDelete->isEnabled()) << "nothing marked yet";
@@ -254,7 +258,8 @@ TEST_F(ModsTest, CreationDatesAndTheFilesWithoutOne) {
         click(ui.btOK);
         EXPECT_EQ(ui.grid->RowsUsed(), k.listed ? 1 : 0);
         EXPECT_EQ(ui.btMark->isVisible(), k.listed);
-        EXPECT_EQ(ui.pnlScan->text(), k.listed ? "Found : 1" : "Found : 0");
+        EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()),
+                  k.listed ? "Found : 1" : "Found : 0");
     }
 }
 
@@ -493,7 +498,9 @@ TEST_F(ModsTest, AbortKeepsWhatWasFoundAndSaysSo) {
     EXPECT_FALSE(f->searching());
     EXPECT_FALSE(ui.btAbort->isVisible());
     EXPECT_LT(ui.grid->RowsUsed(), 3);
-    EXPECT_EQ(ui.pnlScan->text(), "Found : " + QString::number(ui.grid->RowsUsed()));
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()),
+              "Found : " + QString::number(ui.grid->RowsUsed()));
+    EXPECT_TRUE(test::StatusSaysStopped(ui.pnlScan->text())) << ui.pnlScan->text().toStdString();
     EXPECT_TRUE(ui.btOK->isEnabled());
     EXPECT_TRUE(ui.btClose->isEnabled());
 }

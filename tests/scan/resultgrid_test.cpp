@@ -1,9 +1,11 @@
 #include "platform/desktop.h"
+#include "platform/filemanager.h"
 #include "platform/paths.h"
 #include "scan/hooks.h"
 #include "scan/resultgrid.h"
 #include "shell/printing.h"
 #include "support/deeptree.h"
+#include "support/file_manager.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
 #include "support/world.h"
@@ -67,6 +69,7 @@ protected:
     }
     ~GridTest() override {
         SetOpenUrlHandlerForTesting(nullptr);
+        FileManagerCall::setBusForTesting(std::nullopt);
         FinderHooks::view = nullptr;
         FinderHooks::details = nullptr;
         Printing::chooser = nullptr;
@@ -758,9 +761,10 @@ TEST_F(GridTest, TitlesShowTheDirectionOfTheLastSort) {
 TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
     QStringList top;
     for (QAction* a : grid.optionsMenu()->actions()) top << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(top, (QStringList{"&Details", "&Sort", "&Mark", "&Resize", "-", "&Open", "&View",
-                                "-", "&Print", "&Clipboard", "Save &as CSV...",
-                                "Save as &JSON Lines...", "-", "Search &hidden folders"}));
+    EXPECT_EQ(top, (QStringList{"&Details", "&Sort", "&Mark", "&Resize", "-", "&Open",
+                                "Open containing fo&lder", "&View", "-", "&Print", "&Clipboard",
+                                "Save &as CSV...", "Save as &JSON Lines...", "-",
+                                "Search &hidden folders"}));
     const auto texts = [](QMenu* menu) {
         QStringList list;
         for (QAction* a : menu->actions()) list << a->text();
@@ -774,8 +778,8 @@ TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
     EXPECT_TRUE(grid.mnuShrink->isEnabled());
     EXPECT_FALSE(grid.mnuRestore->isEnabled());
     for (const char* name : {"mnuDetails", "mnuSort", "mnuMark", "mnuMarkAll", "mnuUnmarkAll",
-                             "mnuResize", "mnuShrink", "mnuRestore", "mnuOpen", "mnuView",
-                             "mnuPrint", "mnuClipboard"})
+                             "mnuResize", "mnuShrink", "mnuRestore", "mnuOpen", "mnuOpenFolder",
+                             "mnuView", "mnuPrint", "mnuClipboard"})
         EXPECT_NE(grid.findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(grid.toolTip(), "Double click to mark for deletion, right click for options");
 }
@@ -901,6 +905,46 @@ TEST_F(GridTest, OpenHandsTheFileToTheDesktopAndReportsARefusal) {
     grid.selectRow(2); // gone: nothing at all
     grid.openSelected();
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// "Open containing folder" hands the selected file to the file manager; with
+// none there the desktop opens its folder, and a refusal says which folder.
+TEST_F(GridTest, OpenContainingFolderShowsTheSelectedFileInTheFileManager) {
+    const std::string odd = world.makeFile("c/odd \xff folder/the file.bin", 3);
+    const std::string gone = world.makeFile("c/gone.txt", 3);
+    listFiles({odd, gone});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    std::vector<QUrl> opened;
+    SetOpenUrlHandlerForTesting([&](const QUrl& url) {
+        opened.push_back(url);
+        return false;
+    });
+    const test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    {
+        test::FakeFileManager fileManager(bus.address());
+        ASSERT_TRUE(fileManager.registered());
+        FileManagerCall::setBusForTesting(bus.address());
+        grid.openFolderSelected(); // no row selected
+        grid.selectRow(1);         // gone: nothing asked
+        grid.mnuOpenFolder->trigger();
+        grid.selectRow(0);
+        grid.mnuOpenFolder->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.calls().empty(); }, 15000));
+        const std::vector<test::ShowItemsCall> calls = fileManager.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].uris.size(), 1);
+        EXPECT_EQ(test::PathOfUri(calls[0].uris.value(0)), odd);
+        EXPECT_TRUE(opened.empty());
+    }
+
+    // Nobody answers and the desktop refuses the folder too.
+    test::ScriptedDialogs dialogs;
+    dialogs.expectMessage(MessageKind::Error, "Couldn't open " + DisplayPath(ParentFolder(odd)));
+    grid.mnuOpenFolder->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.done(); }, 15000));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(test::PathOfUri(opened[0].toString(QUrl::FullyEncoded)), ParentFolder(odd));
 }
 
 TEST_F(GridTest, ViewAndDetailsOpenOnlyFilesThatExist) {

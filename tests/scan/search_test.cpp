@@ -1,9 +1,11 @@
 #include "platform/eventpump.h"
+#include "scan/elapsedtext.h"
 #include "scan/filestore.h"
 #include "scan/search.h"
 #include "support/world.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -96,6 +98,63 @@ TEST(TallyRoots, EveryRootsTallyArrivesAlsoWhenTheListFillsUp) {
             EXPECT_EQ(ends, (std::vector<std::pair<size_t, int64_t>>{{0, 2}, {2, 1}}));
         }
     }
+}
+
+// A search's time runs while its run holds the Timing, stands still after,
+// and starts again with the next run.
+TEST(SearchTiming, MeasuresEachRunFromStartToEnd) {
+    using namespace std::chrono_literals;
+    SearchControl control;
+    EXPECT_EQ(control.elapsed(), 0ns) << "no run yet";
+    {
+        const SearchControl::Timing timing(control);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_GE(control.elapsed(), 50ms) << "the time so far while it runs";
+    }
+    const std::chrono::nanoseconds first = control.elapsed();
+    EXPECT_GE(first, 50ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(control.elapsed(), first) << "the clock stopped with the run";
+    { const SearchControl::Timing timing(control); }
+    EXPECT_LT(control.elapsed(), first) << "a new run is timed on its own";
+}
+
+TEST(ElapsedTime, ReadsAsSecondsThenMinutesThenHours) {
+    using namespace std::chrono;
+    struct Case {
+        nanoseconds elapsed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0ns, "0.00 s"},
+        {-3ms, "0.00 s"},
+        {4'999'999ns, "0.00 s"},
+        {5ms, "0.01 s"},
+        {430ms, "0.43 s"},
+        {12'500ms, "12.50 s"},
+        {59'994ms, "59.99 s"},
+        {59'995ms, "1 min 00 s"},
+        {125s, "2 min 05 s"},
+        {3'599'499ms, "59 min 59 s"},
+        {3'599'500ms, "1 h 00 min 00 s"},
+        {hours(26) + 125s, "26 h 02 min 05 s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ElapsedTimeText(c.elapsed), c.text) << c.elapsed.count() << " ns";
+
+    struct Line {
+        const char* status;
+        bool stopped;
+        const char* text;
+    };
+    const Line lines[] = {
+        {"Found : 3", false, "Found : 3  Elapsed time: 0.43 s"},
+        {"Folders : 2", true, "Folders : 2  Stopped after 0.43 s"},
+        {"", false, "Elapsed time: 0.43 s"},
+        {"", true, "Stopped after 0.43 s"},
+    };
+    for (const Line& l : lines)
+        EXPECT_EQ(WithElapsedTime(l.status, 430ms, l.stopped), l.text) << l.status;
 }
 
 TEST(RunWhileServing, RunsTheWorkOnAnotherThreadAndThrowsItsFailureHere) {

@@ -22,6 +22,7 @@
 #include "support/press_from_worker.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
+#include "support/status_time.h"
 #include "support/world.h"
 #include <QAction>
 #include <QChartView>
@@ -185,9 +186,11 @@ TEST_F(StatWindowTest, BeforeTheFirstCollectionThePanelCoversTheDataPages) {
 
 TEST_F(StatWindowTest, ACollectionFillsEveryPage) {
     window->showPage(StatPage::Types);
+    const int width = window->width();
     collect();
     EXPECT_EQ(window->windowTitle(), "Statistics completed for drives C: ");
-    EXPECT_EQ(status(), "Finished - 6 files processed");
+    EXPECT_EQ(test::StatusWithoutTime(status()), "Finished - 6 files processed");
+    test::ExpectStatusShowsWhole(label("StatusBar1"), width);
     EXPECT_FALSE(Child<QWidget>(window.get(), "pnlNotYet")->isVisible());
     EXPECT_TRUE(window->statsCollected());
     EXPECT_EQ(window->currentDrive(), RowOf('C'));
@@ -326,7 +329,7 @@ TEST_F(StatWindowTest, SelectedTypesOnlyListsEveryChosenType) {
     WriteStatFilesToDisk({PatternRow("*.doc"), PatternRow("*.txt")}, StatListSection::Include);
     collect({"C", TypeChoice::IncludeTypes, {"*.doc"}});
     // No .doc file: listed with zeros; nothing else counted.
-    EXPECT_EQ(status(), "Finished - 6 files processed 0 files found");
+    EXPECT_EQ(test::StatusWithoutTime(status()), "Finished - 6 files processed 0 files found");
     QTableWidget* g = grid("gridTypes");
     ASSERT_EQ(g->rowCount(), 2);
     EXPECT_EQ(Cell(g, 0, 0), ".DOC");
@@ -337,7 +340,7 @@ TEST_F(StatWindowTest, SelectedTypesOnlyListsEveryChosenType) {
     EXPECT_FALSE(window->pageEnabled(StatPage::Overhang));
 
     collect({"C", TypeChoice::IncludeTypes, {"*.txt"}});
-    EXPECT_EQ(status(), "Finished - 6 files processed 3 files found");
+    EXPECT_EQ(test::StatusWithoutTime(status()), "Finished - 6 files processed 3 files found");
     ASSERT_EQ(g->rowCount(), 2);
     EXPECT_EQ(Cell(g, 0, 0), ".TXT");
     EXPECT_EQ(Cell(g, 0, 3), "3");
@@ -347,7 +350,7 @@ TEST_F(StatWindowTest, SelectedTypesOnlyListsEveryChosenType) {
 TEST_F(StatWindowTest, TwoDrivesAddUpAndHaveNoOverhang) {
     collect({"CD", TypeChoice::AllFiles, {}});
     EXPECT_EQ(window->windowTitle(), "Statistics completed for drives C: D: ");
-    EXPECT_EQ(status(), "Finished - 8 files processed");
+    EXPECT_EQ(test::StatusWithoutTime(status()), "Finished - 8 files processed");
     EXPECT_FALSE(window->pageEnabled(StatPage::Overhang));
     EXPECT_EQ(window->tallies().overhang, (std::array<int64_t, 5>{}));
     EXPECT_EQ(window->tallies().types.count(".DFILE"), 0u) << "too long for a type row";
@@ -381,7 +384,7 @@ TEST_F(StatWindowTest, ADriveThatIsNotReadyOrCannotBeOpened) {
         AnswerWizard({});
         click(button("btOK"));
     }
-    EXPECT_EQ(status(), "Finished - 0 files processed");
+    EXPECT_EQ(test::StatusWithoutTime(status()), "Finished - 0 files processed");
     EXPECT_EQ(window->windowTitle(), "Statistics completed for drives C: ");
 }
 
@@ -424,7 +427,9 @@ TEST_F(StatWindowTest, CloseEscAndAbortStopTheRunAndKeepWhatWasCounted) {
         EXPECT_TRUE(window->isVisible()) << "stopping a run does not close the window";
         EXPECT_TRUE(window->abortRequested());
         EXPECT_EQ(window->windowTitle(), "File Statistics for drive(s) incomplete ... aborted.");
-        EXPECT_TRUE(status().endsWith(" INCOMPLETE ... ABORTED")) << status().toStdString();
+        EXPECT_TRUE(test::StatusWithoutTime(status()).endsWith(" INCOMPLETE ... ABORTED"))
+            << status().toStdString();
+        EXPECT_TRUE(test::StatusSaysStopped(status())) << status().toStdString();
         EXPECT_TRUE(status().startsWith("Finished - ")) << status().toStdString();
         // The second drive was never walked.
         EXPECT_EQ(window->tallies().types.count(".DAT"), 0u);

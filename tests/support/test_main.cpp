@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    // Nor the desktop's session bus: no real file manager ever opens.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + home + "/no-bus").c_str(), 1);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Exceptions that reach the event loop end in the general error box, as
     // they do in the program.
