@@ -44,7 +44,7 @@ target() {
 target peversion_fuzz src/platform/peversion.cpp src/platform/filewindow.cpp src/platform/textcase.cpp
 cp -n tests/fixtures/pe/*.exe tests/fixtures/pe/*.dll "$out/corpus/peversion_fuzz/"
 target zipreader_fuzz src/platform/zipreader.cpp src/platform/zip.cpp src/platform/resolver.cpp \
-    src/platform/drives.cpp src/platform/paths.cpp src/platform/textcase.cpp
+    src/platform/drives.cpp src/platform/paths.cpp src/platform/textcase.cpp src/platform/clock.cpp
 target settings_fuzz src/shell/settings.cpp src/platform/paths.cpp src/platform/textcase.cpp
 target folderlist_fuzz src/shell/protected.cpp fuzz/shell_stubs.cpp src/platform/paths.cpp \
     src/platform/textcase.cpp
