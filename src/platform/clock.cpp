@@ -39,22 +39,27 @@ DateTime FromQDateTime(const QDateTime& value) {
 }
 
 namespace {
-QDateTime WithSpec(DateTime value, Qt::TimeSpec spec) {
+// How a value's wall-clock fields are taken: in the local zone, or as a time
+// of no zone (UTC).
+enum class Zone { Local, None };
+
+QDateTime DateTimeOf(DateTime value, Zone zone) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return {};
     const double days = std::floor(value);
     const QDate date = QDate::fromJulianDay(kEpochJulian + static_cast<qint64>(days));
     qint64 ms = std::llround((value - days) * 86400000.0);
     if (ms >= 86400000) ms = 86399999;
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), spec);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
+                     zone == Zone::Local ? Qt::LocalTime : Qt::UTC);
 }
 
 // The wall-clock fields of a value as a date-time of no zone (UTC): written
 // out, they need no look-up of the local zone's rules, which a local
 // date-time makes (a system call) as soon as it is built.
-QDateTime WallClock(DateTime value) { return WithSpec(value, Qt::UTC); }
+QDateTime WallClock(DateTime value) { return DateTimeOf(value, Zone::None); }
 } // namespace
 
-QDateTime ToQDateTime(DateTime value) { return WithSpec(value, Qt::LocalTime); }
+QDateTime ToQDateTime(DateTime value) { return DateTimeOf(value, Zone::Local); }
 
 namespace {
 int64_t offsetAt(int64_t seconds) {
