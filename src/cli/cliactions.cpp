@@ -11,7 +11,6 @@
 #include "shell/settings.h"
 #include <cctype>
 #include <chrono>
-#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -109,9 +108,9 @@ std::string ZipFolderOf(const ActionOptions& options) {
     return options.zipFolder ? AbsoluteFolder(*options.zipFolder) : ArchiveFolderSetting();
 }
 
-// What becomes of each listed file. Again: its path was listed before (the
-// folders given overlap) and is acted on there.
-enum class Fate { Remove, Keep, Protected, Again };
+// What becomes of each listed file. Each path is listed once: folders given
+// that overlap are walked once (SearchableRoots).
+enum class Fate { Remove, Keep, Protected };
 
 struct Plan {
     std::vector<Fate> fate; // beside the listing's rows
@@ -160,13 +159,10 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
         }
     }
     ProtectedFolderList& protectedFolders = ProtectedFolderList::Instance();
-    std::unordered_set<std::string> listed;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t r = listing.rows[i];
-        const std::string path = listing.store.path(r);
-        if (!listed.insert(path).second)
-            plan.fate[i] = Fate::Again;
-        else if (plan.fate[i] == Fate::Remove && protectedFolders.IsProtectedFolder(path, true))
+        if (plan.fate[i] == Fate::Remove &&
+            protectedFolders.IsProtectedFolder(listing.store.path(r), true))
             plan.fate[i] = Fate::Protected;
         switch (plan.fate[i]) {
         case Fate::Remove:
@@ -178,8 +174,6 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
             break;
         case Fate::Protected:
             ++plan.heldBack;
-            break;
-        case Fate::Again:
             break;
         }
     }
@@ -402,8 +396,6 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
                                   return word;
                               case Fate::Keep:
                                   return std::string("keep");
-                              case Fate::Again:
-                                  return std::string("again");
                               case Fate::Protected:
                                   break;
                               }

@@ -9,7 +9,6 @@
 #include "platform/zipreader.h"
 #include "removal/archive.h"
 #include "shell/application.h"
-#include <QLocale>
 #include <map>
 #include <utility>
 
@@ -19,10 +18,6 @@ namespace {
 
 void Say(const CliStreams& io, const std::string& text) { WriteText(io.err, "quillon: " + text + "\n"); }
 
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return QLocale::system().toString(static_cast<qulonglong>(n)).toStdString() + " " +
-           (n == 1 ? one : many);
-}
 
 // The archive read, or nothing after saying why not (the path and the
 // system's or the archive's reason).
@@ -85,7 +80,7 @@ int RunUnzipList(const CliRequest& request, const CliStreams& io) {
         return 1;
     }
     if (request.format == OutputFormat::Table && !request.quiet) {
-        std::string summary = Count(files, "file", "files") + ", " +
+        std::string summary = CountText(static_cast<int64_t>(files), "file", "files") + ", " +
                               SizeText(static_cast<int64_t>(bytes), request.rawBytes) + " in all\n";
         summary += base ? "Restored without --to below " + DisplayPath(*base).toStdString() + "\n"
                         : std::string("The archive's name names no drive: a restore needs --to\n");
@@ -187,17 +182,17 @@ int RunRestore(const CliRequest& request, const CliStreams& io) {
         for (const ZipItem& item : zip->items())
             if (!item.directory) bytes += item.size;
         bytes -= std::min(bytes, missedBytes);
-        std::string summary = "Restored " + QLocale::system().toString(static_cast<qulonglong>(counts.extracted)).toStdString() +
-                              " of " + Count(counts.files, "file", "files") + " (" +
+        std::string summary = "Restored " + NumberText(static_cast<int64_t>(counts.extracted)) +
+                              " of " + CountText(static_cast<int64_t>(counts.files), "file", "files") + " (" +
                               SizeText(static_cast<int64_t>(bytes), request.rawBytes) + ") below " +
                               DisplayPath(base).toStdString() + ".";
-        if (counts.failed) summary += " " + Count(counts.failed, "file", "files") + " could not be restored.";
+        if (counts.failed) summary += " " + CountText(static_cast<int64_t>(counts.failed), "file", "files") + " could not be restored.";
         if (counts.kept)
-            summary += " " + Count(counts.kept, "file", "files") +
+            summary += " " + CountText(static_cast<int64_t>(counts.kept), "file", "files") +
                        (counts.kept == 1 ? " already there was" : " already there were") +
                        " kept (--replace replaces them).";
         if (counts.foldersFailed)
-            summary += " " + Count(counts.foldersFailed, "folder", "folders") + " could not be made.";
+            summary += " " + CountText(static_cast<int64_t>(counts.foldersFailed), "folder", "folders") + " could not be made.";
         WriteText(io.out, summary + "\n");
     }
     return counts.failed > 0 || counts.foldersFailed > 0 || counts.cancelled ? 1 : 0;

@@ -7,7 +7,6 @@
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "shell/settings.h"
-#include <QLocale>
 
 namespace quillon {
 
@@ -63,7 +62,7 @@ int RunCaches(const CliRequest& request, const CliStreams& io) {
         const std::string files =
             tally.state == CacheFolderState::Unreadable
                 ? std::string("?")
-                : QLocale::system().toString(static_cast<qlonglong>(tally.files)).toStdString();
+                : NumberText(static_cast<int64_t>(tally.files));
         writer.add({{static_cast<qint64>(tally.files), static_cast<qint64>(tally.bytes),
                      QString::fromStdString(browser), PathValue(tally.folder),
                      StateName(tally.state)},
@@ -78,8 +77,7 @@ int RunCaches(const CliRequest& request, const CliStreams& io) {
         const int64_t files = static_cast<int64_t>(clear.files.size());
         std::string summary =
             writer.empty() ? std::string("No cache folders found.\n")
-                          : QLocale::system().toString(static_cast<qlonglong>(files)).toStdString() +
-                                (files == 1 ? " file, " : " files, ") +
+                          : CountText(files, "file", "files") + ", " +
                                 SizeText(clear.bytes, request.rawBytes) + " in all";
         if (!writer.empty()) {
             if (request.days > 0)

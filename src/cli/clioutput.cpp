@@ -18,25 +18,12 @@ bool Write(std::FILE* out, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-void AppendPadded(std::string& into, const std::string& text, size_t width, bool right) {
-    const size_t shown = ShownWidth(text);
-    const size_t pad = shown >= width ? 0 : width - shown;
-    if (!right) into += text;
-    into.append(pad, ' ');
-    if (right) into += text;
-}
-
 std::string Padded(const std::string& text, size_t width, bool right) {
-    const size_t shown = ShownWidth(text);
-    if (shown >= width) return text;
-    const std::string pad(width - shown, ' ');
-    return right ? pad + text : text + pad;
+    std::string padded;
+    AppendPadded(padded, text, width, right);
+    return padded;
 }
 
-std::string Plural(int64_t n, const char* one, const char* many) {
-    return QLocale::system().toString(static_cast<qlonglong>(n)).toStdString() + " " +
-           (n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -149,10 +136,10 @@ std::string SummaryLine(const Listing& listing, const CliRequest& request) {
     const auto files = static_cast<int64_t>(listing.rows.size());
     if (files == 0) return "No files found.\n";
     if (request.command != Subcommand::Duplicates)
-        return Plural(files, "file", "files") + ", " + SizeText(listing.bytes, request.rawBytes) +
+        return CountText(files, "file", "files") + ", " + SizeText(listing.bytes, request.rawBytes) +
                " in all\n";
-    std::string line = Plural(files, "file", "files") + " in " +
-                       Plural(static_cast<int64_t>(listing.groups), "group", "groups");
+    std::string line = CountText(files, "file", "files") + " in " +
+                       CountText(static_cast<int64_t>(listing.groups), "group", "groups");
     if (request.match == MatchMode::Content)
         line += "; keeping one of each frees " + SizeText(listing.freeable, request.rawBytes);
     return line + "\n";
@@ -189,7 +176,7 @@ bool WriteFolders(const std::vector<FolderRow>& rows, const CliRequest& request,
         }
         if (!request.quiet)
             text += rows.empty() ? std::string("No folders found.\n")
-                                 : Plural(static_cast<int64_t>(rows.size()), "folder", "folders") +
+                                 : CountText(static_cast<int64_t>(rows.size()), "folder", "folders") +
                                        ", " + SizeText(bytes, request.rawBytes) + " in all\n";
         return Write(out, text) && std::fflush(out) == 0;
     }
@@ -230,7 +217,7 @@ std::string ProgressLine(const FileSearch& search) {
 
 std::string ProgressLine(const SearchControl& control) {
     const std::string folder = DisplayPath(control.currentFolder()).toStdString();
-    std::string line = "Searching: " + Plural(control.found(), "file", "files") + " found";
+    std::string line = "Searching: " + CountText(control.found(), "file", "files") + " found";
     if (!folder.empty()) line += " · " + folder;
     // One line of a terminal: a long folder is cut at its start.
     constexpr size_t kMaxChars = 100;

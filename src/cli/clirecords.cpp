@@ -52,11 +52,10 @@ bool RecordWriter::write(std::FILE* out) const {
             while (last > 0 && fields_[last - 1].title.empty()) --last;
             for (size_t f = 0; f < last; ++f) {
                 if (fields_[f].title.empty()) continue;
-                const std::string& text = cell(f);
-                const std::string pad(widths[f] - std::min(widths[f], ShownWidth(text)), ' ');
                 if (!row.empty()) row += "  ";
                 // The last column is not padded on its right.
-                row += fields_[f].right ? pad + text : f + 1 == last ? text : text + pad;
+                const bool right = fields_[f].right;
+                AppendPadded(row, cell(f), right || f + 1 < last ? widths[f] : 0, right);
             }
             // An empty last cell leaves no blanks at the end of the line.
             row.erase(row.find_last_not_of(' ') + 1);
@@ -96,6 +95,23 @@ size_t ShownWidth(const std::string& text) {
     for (const char c : text)
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++shown;
     return shown;
+}
+
+std::string NumberText(int64_t n) {
+    static const QLocale locale = QLocale::system();
+    return locale.toString(static_cast<qlonglong>(n)).toStdString();
+}
+
+std::string CountText(int64_t n, const char* one, const char* many) {
+    return NumberText(n) + " " + (n == 1 ? one : many);
+}
+
+void AppendPadded(std::string& into, const std::string& text, size_t width, bool right) {
+    const size_t shown = ShownWidth(text);
+    const size_t pad = shown >= width ? 0 : width - shown;
+    if (!right) into += text;
+    into.append(pad, ' ');
+    if (right) into += text;
 }
 
 QJsonValue MomentValue(DateTime moment) {

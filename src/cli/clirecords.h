@@ -46,6 +46,13 @@ QJsonValue PathValue(const std::string& path);
 // The columns a text takes on a terminal: its characters, not its bytes, so
 // that names in UTF-8 line up.
 size_t ShownWidth(const std::string& text);
+// A count as the user's locale writes numbers ("12,345").
+std::string NumberText(int64_t n);
+// A count and its noun: "1 file", "12,345 files".
+std::string CountText(int64_t n, const char* one, const char* many);
+// `text` added to `into` with blanks to `width` columns, before it (`right`)
+// or after it.
+void AppendPadded(std::string& into, const std::string& text, size_t width, bool right);
 // A moment as ISO 8601 with the local offset; null when not recorded.
 QJsonValue MomentValue(DateTime moment);
 

@@ -6,16 +6,11 @@
 #include "removal/totals.h"
 #include "statistics/collect.h"
 #include "statistics/views.h"
-#include <QLocale>
 #include <algorithm>
 
 namespace quillon {
 
 namespace {
-
-std::string Count(int64_t n) {
-    return QLocale::system().toString(static_cast<qlonglong>(n)).toStdString();
-}
 
 // For programs every row has the same fields; for people each page is a
 // table of its own under a title.
@@ -63,7 +58,7 @@ void WriteTotals(const StatTallies& t, StatsOutput& out) {
         out.row("total", "files", "Files", t.filesSelected, t.fileBytes());
         return;
     }
-    out.text(Count(t.filesSelected) + (t.filesSelected == 1 ? " file, " : " files, ") +
+    out.text(CountText(t.filesSelected, "file", "files") + ", " +
              out.size(t.fileBytes()) + " in all\n");
 }
 
@@ -80,7 +75,7 @@ void WriteTypes(const StatTallies& t, StatsOutput& out) {
             out.row("type", QString::fromStdString(row.extension), row.type, row.count, row.bytes);
             continue;
         }
-        table.add({{}, {row.extensionText().toStdString(), Count(row.count), out.size(row.bytes),
+        table.add({{}, {row.extensionText().toStdString(), NumberText(row.count), out.size(row.bytes),
                         out.size(static_cast<int64_t>(std::llround(row.average()))),
                         row.type.toStdString()}});
     }
@@ -97,7 +92,7 @@ void WriteSizes(const StatTallies& t, StatsOutput& out) {
             out.row("size", k, SizeClassLabel(k), t.sizeCount[i], t.sizeBytes[i]);
             continue;
         }
-        table.add({{}, {SizeClassLabel(k).toStdString(), Count(t.sizeCount[i]), out.size(t.sizeBytes[i])}});
+        table.add({{}, {SizeClassLabel(k).toStdString(), NumberText(t.sizeCount[i]), out.size(t.sizeBytes[i])}});
     }
     if (out.people()) out.page("File sizes:", table);
 }
@@ -128,7 +123,7 @@ void WriteAges(const StatTallies& t, StatsOutput& out) {
         }
         Record record{{}, {AgeClassLabel(a).toStdString()}};
         for (const Age& age : ages) {
-            record.shown.push_back(Count(age.counts[i]));
+            record.shown.push_back(NumberText(age.counts[i]));
             record.shown.push_back(out.size(age.bytes[i]));
         }
         table.add(std::move(record));
@@ -152,7 +147,7 @@ void WriteAttributes(const StatTallies& t, StatsOutput& out) {
                        {{"", "ATTRIBUTE"}, {"", "FILES", true}, {"", "SIZE", true}});
     for (const Attribute& a : attributes) {
         if (!out.people()) out.row("attribute", a.key, a.label, a.count, a.bytes);
-        else table.add({{}, {a.label, Count(a.count), out.size(a.bytes)}});
+        else table.add({{}, {a.label, NumberText(a.count), out.size(a.bytes)}});
     }
     if (out.people()) out.page("File attributes:", table);
 }
@@ -203,7 +198,7 @@ void WriteSavings(const SavingsTotals& totals, StatsOutput& out) {
             out.row("savings", s.key, s.label, count, bytes);
             continue;
         }
-        table.add({{}, {s.label, count > 0 ? Count(count) : "n/a", count > 0 ? out.size(bytes) : "n/a",
+        table.add({{}, {s.label, count > 0 ? NumberText(count) : "n/a", count > 0 ? out.size(bytes) : "n/a",
                         s.since.toStdString()}});
     }
     if (out.people()) out.page("Files processed by Quillon:", table);

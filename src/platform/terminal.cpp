@@ -48,16 +48,23 @@ std::optional<std::string> FolderOpenProblem(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> FileOpenProblem(const std::string& path) {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return ErrorText(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ErrorText(errno);
-    if (S_ISDIR(st.st_mode)) return ErrorText(EISDIR);
-    return std::nullopt;
-}
-
 namespace {
+
+// A file opened for reading; nothing, with the system's reason, when it
+// cannot be, or is a folder.
+UniqueFd OpenFileToRead(const std::string& path, std::string* why) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
+        *why = ErrorText(errno);
+        return {};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *why = ErrorText(EISDIR);
+        return {};
+    }
+    return fd;
+}
 
 // Bytes up to the first line end (or the end of the input).
 std::optional<std::string> ReadLine(int fd, int* error) {
@@ -80,16 +87,15 @@ std::optional<std::string> ReadLine(int fd, int* error) {
 
 } // namespace
 
+std::optional<std::string> FileOpenProblem(const std::string& path) {
+    std::string why;
+    if (!OpenFileToRead(path, &why)) return why;
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadFirstLine(const std::string& path, std::string* why) {
-    if (const std::optional<std::string> problem = FileOpenProblem(path)) {
-        *why = *problem;
-        return std::nullopt;
-    }
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        *why = ErrorText(errno);
-        return std::nullopt;
-    }
+    const UniqueFd fd = OpenFileToRead(path, why);
+    if (!fd) return std::nullopt;
     int error = 0;
     std::optional<std::string> line = ReadLine(fd.get(), &error);
     if (!line && error != 0) *why = ErrorText(error);
