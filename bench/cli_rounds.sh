@@ -13,6 +13,11 @@
 #   bench/cli_rounds.sh [TREE [BUILD_DIR]]
 #   ROUNDS=5  COLD=1 (cold rounds drop the page cache: root only)
 #   PEERS="jdupes rmlint fdupes" (dups) or "du ncdu gdu" (walk)
+#   CSV=1     (walk) also `quillon hogs --csv`
+#   BEFORE=BUILD_DIR  quillon of another build (an older commit) runs as well,
+#             as "NAME-before", in the same rounds: every ratio of both builds is
+#             taken against the peer of its own round (start: the two builds
+#             started in turn, run by run)
 # TREE defaults to the reference tree tree1m in the data folder, BUILD_DIR to
 # build-bench (the program `quillon` in it is built when missing).
 #
@@ -28,6 +33,8 @@ if [ "${BENCH_SETUP:-1}" != 0 ]; then
 fi
 quillon="$build/quillon"
 [ -x "$quillon" ] || { echo "no $quillon" >&2; exit 1; }
+before="${BEFORE:+$BEFORE/quillon}"
+[ -z "$before" ] || [ -x "$before" ] || { echo "no $before" >&2; exit 1; }
 mode="${MODE:-dups}"
 rounds="${ROUNDS:-5}"
 cold="${COLD:-1}"
@@ -42,20 +49,23 @@ if [ "$mode" = start ]; then
                 page.html movie.mkv README; do
         i=$((i + 1)); head -c $((i * 100)) /dev/zero > "$work/ten/$name"
     done
-    python3 - "$quillon" "$work/ten" "${RUNS:-50}" <<'PY'
+    python3 - "$work/ten" "${RUNS:-50}" "$quillon" $before <<'PY'
 import statistics, subprocess, sys, time
-prog, folder, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = []
-for _ in range(runs):
-    start = time.perf_counter()
-    p = subprocess.Popen([prog, "hogs", "--bytes", "-q", folder], stdout=subprocess.PIPE)
-    p.stdout.readline()
-    times.append(time.perf_counter() - start)
-    p.stdout.read()
-    p.wait()
-times.sort()
-print(f"start-up to the first line: median {statistics.median(times) * 1000:.1f} ms, "
-      f"fastest {times[0] * 1000:.1f} ms, slowest {times[-1] * 1000:.1f} ms ({runs} runs)")
+folder, runs, progs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+times = {prog: [] for prog in progs}
+for r in range(runs):
+    # The builds in turn, the first of them changing each run.
+    for prog in progs[r % len(progs):] + progs[:r % len(progs)]:
+        start = time.perf_counter()
+        p = subprocess.Popen([prog, "hogs", "--bytes", "-q", folder], stdout=subprocess.PIPE)
+        p.stdout.readline()
+        times[prog].append(time.perf_counter() - start)
+        p.stdout.read()
+        p.wait()
+for prog in progs:
+    t = sorted(times[prog])
+    print(f"{prog}: start-up to the first line: median {statistics.median(t) * 1000:.1f} ms, "
+          f"fastest {t[0] * 1000:.1f} ms, slowest {t[-1] * 1000:.1f} ms ({runs} runs)")
 PY
     exit 0
 fi
@@ -63,21 +73,30 @@ fi
 tree="${1:-$(reference_tree tree1m)}"
 tree="$(cd "$tree" && pwd)"
 case "$mode" in
-dups) peers=(${PEERS:-jdupes rmlint fdupes}); names=(quillon "${peers[@]}"); reference=quillon
+dups) peers=(${PEERS:-jdupes rmlint fdupes}); names=(quillon); reference=quillon
       order=reference-per ;;
-walk) peers=(${PEERS:-du ncdu gdu}); names=(hogs folders "${peers[@]}"); reference=du
+walk) peers=(${PEERS:-du ncdu gdu}); names=(hogs folders); reference=du
+      [ "${CSV:-0}" = 1 ] && names+=(hogs-csv)
       order=per-reference ;;
 *) echo "MODE is dups, walk or start" >&2; exit 2 ;;
 esac
+if [ -n "$before" ]; then
+    ours=("${names[@]}")
+    for n in "${ours[@]}"; do names+=("$n-before"); done
+fi
+names+=("${peers[@]}")
 for p in "${peers[@]}"; do
     command -v "$p" >/dev/null || { echo "$p is not installed (bench/setup.sh --tools)" >&2; exit 1; }
 done
 
 command_of() {
-    case "$1" in
-    quillon) echo "$quillon" duplicates --contents -q --bytes "$tree" ;;
-    hogs) echo "$quillon" hogs -q --bytes "$tree" ;;
-    folders) echo "$quillon" folders --all -q --bytes "$tree" ;;
+    local q="$quillon" name="$1"
+    if [[ "$name" == *-before ]]; then q="$before"; name="${name%-before}"; fi
+    case "$name" in
+    quillon) echo "$q" duplicates --contents -q --bytes "$tree" ;;
+    hogs) echo "$q" hogs -q --bytes "$tree" ;;
+    hogs-csv) echo "$q" hogs -q --csv "$tree" ;;
+    folders) echo "$q" folders --all -q --bytes "$tree" ;;
     jdupes) echo jdupes -r -q -A -1 "$tree" ;;
     fdupes) echo fdupes -r -q -A "$tree" ;;
     rmlint) echo rmlint -x -T df -o fdupes:/dev/null "$tree" ;;
