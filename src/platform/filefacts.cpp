@@ -31,6 +31,7 @@ bool FactsFromStatx(int dirfd, const char* name, FileFacts& facts) {
         if (fstatat(dirfd, name, &st, flags) != 0) return false;
         facts = FileFacts{};
         facts.size = static_cast<int64_t>(st.st_size);
+        facts.allocated = static_cast<int64_t>(st.st_blocks) * 512;
         facts.modified = FromUnixTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         facts.mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
         facts.accessed = FromUnixTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
@@ -43,6 +44,7 @@ bool FactsFromStatx(int dirfd, const char* name, FileFacts& facts) {
     }
     facts = FileFacts{};
     facts.size = static_cast<int64_t>(sx.stx_size);
+    if (sx.stx_mask & STATX_BLOCKS) facts.allocated = static_cast<int64_t>(sx.stx_blocks) * 512;
     if (sx.stx_mask & STATX_MTIME) {
         facts.modified = TimeOf(sx.stx_mtime);
         facts.mtimeNs = int64_t{sx.stx_mtime.tv_sec} * 1000000000 + sx.stx_mtime.tv_nsec;

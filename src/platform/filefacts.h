@@ -21,6 +21,9 @@ enum FileAttribute : uint32_t {
 
 struct FileFacts {
     int64_t size = 0;
+    // What the file takes on the disk: its blocks x 512 (less than the size for
+    // a sparse file, more for a small one); 0 when the system does not say.
+    int64_t allocated = 0;
     DateTime modified = kNoDate;
     DateTime accessed = kNoDate;
     DateTime created = kNoDate; // birth time from statx, kNoDate when not recorded

@@ -325,6 +325,7 @@ Reading ParallelWalk::Impl::read(Item& item, DirEntryReader& reader, WalkTally* 
         file.nameLength = static_cast<uint32_t>(std::strlen(name));
         batch->names.append(name, file.nameLength);
         batch->bytes += facts.size;
+        batch->allocated += facts.allocated;
         batch->files.push_back(file);
     }
 

@@ -53,6 +53,7 @@ struct WalkBatch {
     uint32_t subfolders = 0;
     // Totals of `files`, for tools that want per-folder sums.
     int64_t bytes = 0;
+    int64_t allocated = 0; // what they take on the disk (blocks x 512)
     // The folder's device and inode as it was read, for tools that act on
     // the folder later and must know it is still the same one.
     FolderId id;

@@ -157,3 +157,30 @@ TEST(ReadFileFacts, MissingEntriesFail) {
     EXPECT_FALSE(ReadFileFactsAt(folder.fd, "missing", facts));
     EXPECT_FALSE(ReadFileFactsAt(folder.fd, "", facts));
 }
+
+// What a file takes on the disk is its blocks, as `du` counts: a sparse file
+// takes less than its length, a short written file a whole block.
+TEST(ReadFileFacts, AllocatedIsTheBlocksTheFileTakes) {
+    TestWorld world;
+    const std::string sparse = world.path("sparse");
+    {
+        const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, int64_t{1} << 30), 0);
+        close(fd);
+    }
+    const std::string written = world.writeFile("written", "a few bytes");
+
+    for (const std::string& file : {sparse, written}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        FileFacts facts;
+        ASSERT_TRUE(ReadFileFacts(file, facts)) << file;
+        EXPECT_EQ(facts.allocated, int64_t{st.st_blocks} * 512) << file;
+    }
+    FileFacts facts;
+    ASSERT_TRUE(ReadFileFacts(sparse, facts));
+    EXPECT_LT(facts.allocated, facts.size);
+    ASSERT_TRUE(ReadFileFacts(written, facts));
+    EXPECT_GT(facts.allocated, facts.size);
+}
