@@ -1,4 +1,5 @@
 #include "cli/cliactions.h"
+#include "cli/clirecords.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/resolver.h"
@@ -11,6 +12,7 @@
 #include "shell/settings.h"
 #include <cctype>
 #include <chrono>
+#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -279,6 +281,65 @@ std::string RunSummary(CliAction action, const std::vector<FileResult>& results,
     return text + "\n";
 }
 
+// For programs reading JSON Lines: what became of each file handed to the
+// engine, one record each after the listing ("outcome" tells them from the
+// listing's records). A file the run never reached (Ctrl-C) is "unreached".
+bool WriteOutcomes(const std::vector<FileResult>& results, const std::vector<SeenFile>& files,
+                   std::FILE* out) {
+    const auto outcomeWord = [](const FileResult& r) -> const char* {
+        switch (r.outcome) {
+        case FileOutcome::Deleted: return "deleted";
+        case FileOutcome::Trashed: return "trashed";
+        case FileOutcome::Zipped: return "zipped";
+        case FileOutcome::Failed: return "failed";
+        case FileOutcome::Skipped: break;
+        }
+        return "skipped";
+    };
+    const auto reasonWord = [](const FileResult& r) -> QJsonValue {
+        if (r.outcome == FileOutcome::Failed) {
+            switch (r.step) {
+            case FailedStep::Trash: return "trash failed";
+            case FailedStep::Zip: return "zip failed";
+            case FailedStep::Delete:
+            case FailedStep::None: break;
+            }
+            return "delete failed";
+        }
+        if (r.outcome != FileOutcome::Skipped) return QJsonValue();
+        switch (r.reason) {
+        case SkipReason::Vanished: return "gone";
+        case SkipReason::NotRegularFile: return "not a regular file";
+        case SkipReason::ArchiveOfThisRun: return "an archive of this run";
+        case SkipReason::ChangedWhileStored: return "changed while stored";
+        case SkipReason::Changed:
+        case SkipReason::None: break;
+        }
+        return "changed";
+    };
+    RecordWriter writer(OutputFormat::JsonLines, {{"path", ""},
+                                                  {"outcome", ""},
+                                                  {"bytes", ""},
+                                                  {"stored", ""},
+                                                  {"reason", ""},
+                                                  {"error", ""}});
+    for (const FileResult& r : results)
+        writer.add({{PathValue(r.path), QString::fromLatin1(outcomeWord(r)),
+                     static_cast<double>(r.bytes), r.stored, reasonWord(r),
+                     r.why.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(r.why))},
+                    {}});
+    if (results.size() < files.size()) {
+        std::unordered_set<std::string_view> reached;
+        for (const FileResult& r : results) reached.insert(r.path);
+        for (const SeenFile& file : files)
+            if (!reached.contains(file.path))
+                writer.add({{PathValue(file.path), QStringLiteral("unreached"), 0.0, false,
+                             QJsonValue(), QJsonValue()},
+                            {}});
+    }
+    return writer.write(out);
+}
+
 } // namespace
 
 bool ParseActionOption(CliRequest& request, const std::string& name,
@@ -496,6 +557,10 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     } catch (const SettingsWriteError& e) {
         Print(io.err,
               std::string("quillon: the savings totals were not recorded: ") + e.what() + "\n");
+        failed = true;
+    }
+    if (request.format == OutputFormat::JsonLines && !WriteOutcomes(engine.results(), files, io.out)) {
+        Print(io.err, "quillon: could not write what became of the files\n");
         failed = true;
     }
     if (!request.quiet)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -184,6 +185,58 @@ TEST(CliAction, AnInterruptStopsBeforeTheNextFile) {
         EXPECT_EQ(ran.status, 1);
         EXPECT_TRUE(Says(ran.out + ran.err, c.says)) << ran.out << ran.err;
         EXPECT_EQ(w.left(), w.allBut({}));
+    }
+}
+
+// With --json, what became of each file follows the listing, one record per
+// file handed to the engine, so a script need not parse the summary.
+TEST(CliAction, JsonLinesSayWhatBecameOfEachFile) {
+    struct Case {
+        bool interrupt; // Ctrl-C once the search is done
+        std::map<std::string, std::string> outcomes; // file -> outcome (reason)
+        int status;
+    };
+    const Case cases[] = {
+        {false,
+         {{"x/a1.dat", "skipped (changed)"}, {"keep/a3.dat", "deleted"}, {"zz/b2.bin", "deleted"}},
+         1},
+        {true,
+         {{"x/a1.dat", "unreached"}, {"keep/a3.dat", "unreached"}, {"zz/b2.bin", "unreached"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interrupt);
+        ActionWorld w;
+        CliStreams io;
+        io.searched = [&] {
+            w.world.writeFile("c/t/x/a1.dat", "other bytes");
+            if (c.interrupt) std::raise(SIGINT);
+        };
+        const Ran ran = Cli({"duplicates", "--contents", "--json", "--delete", "--yes", "--keep",
+                             "newest", w.dir},
+                            io);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        std::map<std::string, std::string> outcomes;
+        size_t listed = 0;
+        for (const std::string& line : Lines(ran.out)) {
+            const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            ASSERT_FALSE(record.isEmpty()) << line;
+            if (!record.contains("outcome")) {
+                ++listed; // the listing's own record
+                continue;
+            }
+            std::string path = record["path"].toString().toStdString();
+            path.erase(0, w.dir.size() + 1);
+            std::string outcome = record["outcome"].toString().toStdString();
+            if (record["reason"].isString())
+                outcome += " (" + record["reason"].toString().toStdString() + ")";
+            outcomes[path] = outcome;
+            if (outcome == "deleted") {
+                EXPECT_GT(record["bytes"].toDouble(), 0) << line;
+            }
+        }
+        EXPECT_EQ(listed, 5u) << ran.out;
+        EXPECT_EQ(outcomes, c.outcomes) << ran.out;
     }
 }
 
