@@ -13,7 +13,8 @@
 # rounds (jdupes, fdupes, rmlint); the walk rounds' ncdu and gdu; the removal comparison's zip, unzip and gio
 # (libglib2.0-bin); the screen-reader and small-files rounds' dbus-run-session
 # (dbus), at-spi-bus-launcher (at-spi2-core) and Xvfb (xvfb) when no DISPLAY is
-# given. The build adds Google Benchmark (bench_protected).
+# given; the map comparison's qdirstat. The build adds Google Benchmark
+# (bench_protected).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,7 +22,7 @@ source "$here/scripts/packages.sh"
 
 bench_packages=(libbenchmark-dev coreutils findutils bc time python3
                 jdupes fdupes rmlint ncdu gdu zip unzip libglib2.0-bin
-                dbus at-spi2-core xvfb)
+                dbus at-spi2-core xvfb qdirstat libx11-dev)
 
 if [ "${1:-}" = --tools ]; then
     install_missing "${bench_packages[@]}"
