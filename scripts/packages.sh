@@ -5,7 +5,7 @@
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-charts-dev qt6-qpa-plugins
                 libzip-dev zlib1g-dev libgtest-dev libgmock-dev
                 desktop-file-utils appstream dpkg-dev lintian man-db
-                libxxhash-dev python3 dbus)
+                libxxhash-dev python3 dbus btrfs-progs xfsprogs)
 
 install_missing() { # PACKAGE...
     local p missing=() sudo=()
