@@ -49,6 +49,8 @@ RemovalAction EngineAction(CliAction action) {
         return RemovalAction::Trash;
     case CliAction::Zip:
         return RemovalAction::Zip;
+    case CliAction::Link:
+        return RemovalAction::Link;
     case CliAction::Delete:
     case CliAction::None:
         break;
@@ -63,6 +65,8 @@ FileOutcome DoneOutcome(CliAction action) {
         return FileOutcome::Trashed;
     case RemovalAction::Zip:
         return FileOutcome::Zipped;
+    case RemovalAction::Link:
+        return FileOutcome::Linked;
     case RemovalAction::Delete:
         break;
     }
@@ -116,6 +120,9 @@ enum class Fate { Remove, Keep, Protected };
 
 struct Plan {
     std::vector<Fate> fate; // beside the listing's rows
+    // Link: beside the rows, the position of the copy a row's link goes to.
+    std::vector<size_t> linkTo;
+    int64_t otherDevice = 0; // link: copies left as they are on another file system
     int64_t removeFiles = 0, removeBytes = 0, keptFiles = 0, heldBack = 0;
     // Groups left whole, each by its first row's position: no copy fits the
     // rule, or the copy to keep has changed or gone since the search.
@@ -160,6 +167,31 @@ Plan MakePlan(const Listing& listing, const ActionOptions& options) {
             i = end;
         }
     }
+    if (options.action == CliAction::Link) {
+        // Each copy to go is linked to the copy its group keeps; one on
+        // another file system than that copy cannot be, and stays.
+        plan.linkTo.assign(n, n);
+        for (size_t i = 0; i < n;) {
+            size_t end = i + 1;
+            while (end < n && listing.groupOf[end] == listing.groupOf[i])
+                ++end;
+            size_t kept = end;
+            for (size_t j = i; j < end && kept == end; ++j)
+                if (plan.fate[j] == Fate::Keep) kept = j;
+            for (size_t j = i; j < end; ++j) {
+                if (plan.fate[j] != Fate::Remove) continue;
+                const FileStore& store = listing.store;
+                if (kept == end || store.identity(listing.rows[j]).device !=
+                                       store.identity(listing.rows[kept]).device) {
+                    plan.fate[j] = Fate::Keep;
+                    ++plan.otherDevice;
+                    continue;
+                }
+                plan.linkTo[j] = kept;
+            }
+            i = end;
+        }
+    }
     ProtectedFolderList& protectedFolders = ProtectedFolderList::Instance();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t r = listing.rows[i];
@@ -188,6 +220,8 @@ std::string ActionWord(CliAction action) {
         return "trash";
     case CliAction::Zip:
         return "zip";
+    case CliAction::Link:
+        return "link";
     case CliAction::Delete:
     case CliAction::None:
         break;
@@ -209,6 +243,11 @@ void TellPlanNotes(const Listing& listing, const Plan& plan, const ActionOptions
         Print(io.err,
               "quillon: the copy of " + pathAt(i) +
                   " to keep has changed or gone since the search: its group is left whole\n");
+    if (plan.otherDevice > 0)
+        Print(io.err, "quillon: " + Files(plan.otherDevice) +
+                          (plan.otherDevice == 1 ? " lies" : " lie") +
+                          " on another file system than the copy kept and cannot be linked to "
+                          "it: left as they are\n");
     if (plan.heldBack > 0)
         Print(io.err, "quillon: " + Files(plan.heldBack) +
                           (plan.heldBack == 1 ? " lies in a protected folder and is held back\n"
@@ -225,11 +264,43 @@ std::string WhatGoes(CliAction action, const Plan& plan, bool raw, const std::st
     case CliAction::Zip:
         return "store " + files + " in an archive in " + DisplayPath(zipFolder).toStdString() +
                " and delete them";
+    case CliAction::Link:
+        return "replace " + files + " by links to the copies kept";
     case CliAction::Delete:
     case CliAction::None:
         break;
     }
     return "delete " + files + " for good";
+}
+
+// What a link of that kind means for the paths, said before anyone agrees.
+std::string LinkMeaning(LinkKind kind) {
+    return kind == LinkKind::Hard
+               ? "a hard link makes each path the very file kept: a change through one path "
+                 "shows through all of them, and they share one owner, mode and times"
+               : "a reflink gives each path a file of its own (its owner, mode and times) "
+                 "sharing the kept copy's blocks until either is changed";
+}
+
+// Why the links cannot be made where the copies lie (the first folder whose
+// file system cannot), before anything happens; nothing when they can be tried.
+std::optional<std::string> LinkProblemOf(const Listing& listing, const Plan& plan, LinkKind kind) {
+    FolderResolver resolver;
+    std::string lastFolder;
+    for (size_t i = 0; i < listing.rows.size(); ++i) {
+        if (plan.fate[i] != Fate::Remove) continue;
+        const std::string path = listing.store.path(listing.rows[i]);
+        const std::string folder = ParentFolder(path);
+        if (folder == lastFolder) continue;
+        lastFolder = folder;
+        std::string name;
+        int error = 0;
+        const int dirfd = resolver.openParent(path, &name, &error);
+        if (dirfd < 0) continue; // that copy is reported when its turn comes
+        if (const auto problem = LinkProblem(dirfd, kind))
+            return DisplayPath(folder).toStdString() + ": " + *problem;
+    }
+    return std::nullopt;
 }
 
 bool Agreed(const CliStreams& io, const std::string& question) {
@@ -261,6 +332,11 @@ std::string RunSummary(CliAction action, const std::vector<FileResult>& results,
                "; archive folder: " + DisplayPath(zipFolder).toStdString() + ".";
         verb = "stored";
         break;
+    case CliAction::Link:
+        text = "Replaced " + Files(tally.done) + " by links, freeing " +
+               SizeText(tally.doneBytes, raw) + ".";
+        verb = "replaced";
+        break;
     case CliAction::Delete:
     case CliAction::None:
         text = "Deleted " + went + ".";
@@ -291,6 +367,7 @@ bool WriteOutcomes(const std::vector<FileResult>& results, const std::vector<See
         case FileOutcome::Deleted: return "deleted";
         case FileOutcome::Trashed: return "trashed";
         case FileOutcome::Zipped: return "zipped";
+        case FileOutcome::Linked: return "linked";
         case FileOutcome::Failed: return "failed";
         case FileOutcome::Skipped: break;
         }
@@ -301,6 +378,7 @@ bool WriteOutcomes(const std::vector<FileResult>& results, const std::vector<See
             switch (r.step) {
             case FailedStep::Trash: return "trash failed";
             case FailedStep::Zip: return "zip failed";
+            case FailedStep::Link: return "link failed";
             case FailedStep::Delete:
             case FailedStep::None: break;
             }
@@ -312,6 +390,9 @@ bool WriteOutcomes(const std::vector<FileResult>& results, const std::vector<See
         case SkipReason::NotRegularFile: return "not a regular file";
         case SkipReason::ArchiveOfThisRun: return "an archive of this run";
         case SkipReason::ChangedWhileStored: return "changed while stored";
+        case SkipReason::KeptChanged: return "the copy to keep changed";
+        case SkipReason::DifferentBytes: return "bytes differ";
+        case SkipReason::AlreadyLinked: return "already a link";
         case SkipReason::Changed:
         case SkipReason::None: break;
         }
@@ -363,7 +444,9 @@ bool ParseActionOption(CliRequest& request, const std::string& name,
                                  : name == "--trash" ? CliAction::Trash
                                                      : CliAction::Zip;
         if (options.action != CliAction::None && options.action != action)
-            error = UsageError{"only one of --delete, --trash and --zip may be given"};
+            error = UsageError{request.command == Subcommand::Duplicates
+                                   ? "only one of --delete, --trash, --zip and --link may be given"
+                                   : "only one of --delete, --trash and --zip may be given"};
         options.action = action;
         if (action != CliAction::Zip) {
             bool set = false;
@@ -373,6 +456,16 @@ bool ParseActionOption(CliRequest& request, const std::string& name,
             if (attached->empty()) error = UsageError{"option '--zip=' needs a folder"};
             options.zipFolder = *attached;
         }
+        return true;
+    }
+    if (name == "--link" && request.command == Subcommand::Duplicates) {
+        if (options.action != CliAction::None && options.action != CliAction::Link)
+            error = UsageError{"only one of --delete, --trash, --zip and --link may be given"};
+        options.action = CliAction::Link;
+        // The kind only after '=': a word after --link is a folder to search.
+        if (!attached || *attached == "hard") options.link = LinkKind::Hard;
+        else if (*attached == "reflink") options.link = LinkKind::Reflink;
+        else error = UsageError{"unknown --link kind " + Quoted(*attached) + " (hard or reflink)"};
         return true;
     }
     if (name == "--keep" && request.command == Subcommand::Duplicates) {
@@ -476,6 +569,13 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
         if (!request.quiet) Print(said, "Nothing to remove.\n");
         return 0;
     }
+    if (options.action == CliAction::Link) {
+        if (const auto problem = LinkProblemOf(listing, plan, options.link)) {
+            Print(io.err, "quillon: no file was replaced: " + *problem + "\n");
+            return 1;
+        }
+        if (!request.quiet) Print(io.err, "Note: " + LinkMeaning(options.link) + ".\n");
+    }
     if (options.dryRun) {
         if (!request.quiet)
             Print(said,
@@ -494,11 +594,16 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     }
 
     std::vector<SeenFile> files;
+    std::vector<LinkPair> pairs;
     files.reserve(static_cast<size_t>(plan.removeFiles));
-    for (size_t i = 0; i < listing.rows.size(); ++i)
-        if (plan.fate[i] == Fate::Remove)
-            files.push_back(SeenFile{listing.store.path(listing.rows[i]),
-                                     listing.store.identity(listing.rows[i])});
+    const auto seen = [&](size_t i) {
+        return SeenFile{listing.store.path(listing.rows[i]), listing.store.identity(listing.rows[i])};
+    };
+    for (size_t i = 0; i < listing.rows.size(); ++i) {
+        if (plan.fate[i] != Fate::Remove) continue;
+        files.push_back(seen(i));
+        if (options.action == CliAction::Link) pairs.push_back(LinkPair{files.back(), seen(plan.linkTo[i])});
+    }
 
     // The progress line, at most ten times a second.
     const bool progress = io.progress && !request.quiet;
@@ -538,7 +643,8 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
         zip.moment = Now();
     }
     RemovalEngine engine(EngineAction(options.action), callbacks, zip);
-    engine.run(files);
+    if (options.action == CliAction::Link) engine.runLinks(pairs, options.link);
+    else engine.run(files);
     clearLine();
 
     bool failed = false;
@@ -584,6 +690,11 @@ std::string ActionUsageText(Subcommand command) {
         "  --trash          move them to the trash\n"
         "  --zip[=FOLDER]   store them in a ZIP archive, then delete them (default\n"
         "                   folder: the windows' archive folder)\n";
+    if (command == Subcommand::Duplicates)
+        text += "  --link[=KIND]    replace each copy by a link to the copy kept: hard (the\n"
+                "                   default: every path the one file kept) or reflink (a\n"
+                "                   file of its own sharing the kept copy's blocks; btrfs,\n"
+                "                   XFS); the bytes are compared again first\n";
     if (command == Subcommand::Duplicates)
         text += "  --keep RULE      the copy of each group that stays (required with an\n"
                 "                   action, and so is --contents): newest, oldest,\n"

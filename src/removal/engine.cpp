@@ -76,6 +76,7 @@ QString FileResultText(const FileResult& r) {
     switch (r.outcome) {
     case FileOutcome::Failed:
         switch (r.step) {
+        case FailedStep::Link: return "Couldn't replace file by a link - " + path + why;
         case FailedStep::Trash: return "Couldn't move file to the trash - " + path + why;
         case FailedStep::Zip: return "Couldn't zip up file - " + path + why;
         case FailedStep::Delete:
@@ -98,6 +99,12 @@ QString FileResultText(const FileResult& r) {
         case SkipReason::NotRegularFile: return "Left alone - " + path + ": it is not a regular file";
         case SkipReason::ArchiveOfThisRun:
             return "Left alone - " + path + ": it is a backup archive this run writes";
+        case SkipReason::KeptChanged:
+            return "Left alone - " + path + ": the copy to keep has changed or gone since it was found";
+        case SkipReason::DifferentBytes:
+            return "Left alone - " + path + ": its bytes differ from the copy to keep";
+        case SkipReason::AlreadyLinked:
+            return "Left alone - " + path + ": it is a link to the copy to keep already";
         case SkipReason::ChangedWhileStored:
         case SkipReason::Changed:
         case SkipReason::None: return "Left alone - " + path + ": it has changed since it was found";
@@ -156,6 +163,7 @@ QString RunSummaryText(RemovalAction action, const std::vector<FileResult>& resu
                        size_t handedOver, const std::string& archiveFolder, bool deleteAfter) {
     const FileOutcome done = action == RemovalAction::Delete  ? FileOutcome::Deleted
                              : action == RemovalAction::Trash ? FileOutcome::Trashed
+                             : action == RemovalAction::Link  ? FileOutcome::Linked
                                                               : FileOutcome::Zipped;
     const RunTally tally = TallyResults(results, done);
     const int64_t files = tally.done;
@@ -177,6 +185,9 @@ QString RunSummaryText(RemovalAction action, const std::vector<FileResult>& resu
     case RemovalAction::Trash:
         return QStringLiteral("Moved %1 (%2 bytes) to the trash.").arg(count, size) +
                couldNot("moved") + LeftAloneText(leftAlone);
+    case RemovalAction::Link:
+        return QStringLiteral("Replaced %1 by links, freeing %2 bytes.").arg(count, size) +
+               couldNot("replaced") + LeftAloneText(leftAlone);
     case RemovalAction::Zip:
         break;
     }
@@ -217,6 +228,10 @@ void RemovalEngine::report(FileResult result) {
         ++totals_.zipped;
         totals_.zippedBytes += result.bytes;
         break;
+    case FileOutcome::Linked:
+        ++totals_.linked;
+        totals_.linkedBytes += result.bytes;
+        break;
     case FileOutcome::Skipped:
     case FileOutcome::Failed:
         ++skipped_;
@@ -235,9 +250,10 @@ int RemovalEngine::locate(const SeenFile& file, std::string* name, FileIdentity*
         return -1;
     };
     auto fail = [&](int error) {
-        const FailedStep step = action_ == RemovalAction::Trash ? FailedStep::Trash
-                                : action_ == RemovalAction::Zip ? FailedStep::Zip
-                                                                : FailedStep::Delete;
+        const FailedStep step = action_ == RemovalAction::Trash  ? FailedStep::Trash
+                                : action_ == RemovalAction::Zip  ? FailedStep::Zip
+                                : action_ == RemovalAction::Link ? FailedStep::Link
+                                                                 : FailedStep::Delete;
         report(Failed(file.path, step, ErrorText(error)));
         return -1;
     };
@@ -304,7 +320,69 @@ void RemovalEngine::run(const std::vector<SeenFile>& files) {
     finish();
 }
 
+void RemovalEngine::runLinks(const std::vector<LinkPair>& pairs, LinkKind kind) {
+    results_.reserve(results_.size() + pairs.size());
+    for (const LinkPair& pair : pairs) {
+        if (abortRequested()) break;
+        if (callbacks_.progress) callbacks_.progress(position_, pair.copy.path);
+        ++position_;
+        linkListed(pair, kind);
+    }
+    finish();
+}
+
+void RemovalEngine::linkListed(const LinkPair& pair, LinkKind kind) {
+    // Only files whose identity the list saw are linked: their bytes were
+    // compared by hash then and are compared again now.
+    if (!pair.copy.seen) {
+        report(Skipped(pair.copy.path, SkipReason::Changed));
+        return;
+    }
+    std::string copyName;
+    FileIdentity now;
+    const int copyDir = locate(pair.copy, &copyName, &now, nullptr);
+    if (copyDir < 0) return;
+    std::string keptName;
+    int error = 0;
+    const int keptDir = pair.kept.seen ? keptResolver_.openParent(pair.kept.path, &keptName, &error) : -1;
+    if (keptDir < 0) {
+        report(Skipped(pair.copy.path, SkipReason::KeptChanged));
+        return;
+    }
+    const LinkResult linked = ReplaceByLinkAt(keptDir, keptName.c_str(), *pair.kept.seen, copyDir,
+                                              copyName.c_str(), *pair.copy.seen, kind);
+    switch (linked.outcome) {
+    case LinkOutcome::Replaced:
+        report(Done(pair.copy.path, FileOutcome::Linked, linked.freed));
+        return;
+    case LinkOutcome::AlreadyLinked:
+        report(Skipped(pair.copy.path, SkipReason::AlreadyLinked));
+        return;
+    case LinkOutcome::DifferentBytes:
+        report(Skipped(pair.copy.path, SkipReason::DifferentBytes));
+        return;
+    case LinkOutcome::Changed: {
+        // Which of the two is not as it was: the copy is looked at again.
+        FileIdentity copyNow;
+        mode_t mode = 0;
+        const int err = IdentityAt(copyDir, copyName.c_str(), &copyNow, &mode);
+        if (err == ENOENT) report(Skipped(pair.copy.path, SkipReason::Vanished));
+        else if (err != 0 || !IsRegularMode(mode) || copyNow != *pair.copy.seen)
+            report(Skipped(pair.copy.path, SkipReason::Changed));
+        else report(Skipped(pair.copy.path, SkipReason::KeptChanged));
+        return;
+    }
+    case LinkOutcome::Failed:
+        report(Failed(pair.copy.path, FailedStep::Link, linked.why));
+        return;
+    }
+}
+
 void RemovalEngine::removeListed(const SeenFile& file) {
+    if (action_ == RemovalAction::Link) { // a link needs the copy to keep: runLinks
+        report(Failed(file.path, FailedStep::Link, "no copy to keep was given"));
+        return;
+    }
     std::string name;
     FileIdentity now;
     const int dirfd = locate(file, &name, &now, nullptr);
@@ -372,6 +450,10 @@ void RemovalEngine::treeEntry(int dirfd, const std::string& folder, const std::s
             report(Failed(path, FailedStep::Trash, why));
         return;
     }
+    case RemovalAction::Link:
+        // Links are made between the copies of a group (runLinks), never in a tree.
+        report(Failed(path, FailedStep::Link, "no copy to keep was given"));
+        return;
     case RemovalAction::Zip: break;
     }
     // Only regular files have content to archive: a link, a device or a FIFO
@@ -641,6 +723,7 @@ void RemovalEngine::finish() {
     for (auto& [letter, archive] : archives_)
         archive->writer.reset(); // drops anything not committed
     resolver_.clear();
+    keptResolver_.clear();
 }
 
 } // namespace quillon

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/filefacts.h"
 #include "platform/folderid.h"
+#include "platform/linkreplace.h"
 #include "platform/resolver.h"
 #include "platform/uniquefd.h"
 #include "removal/totals.h"
@@ -36,12 +37,14 @@ namespace quillon {
 
 class ZipWriter;
 
-enum class RemovalAction { Delete, Trash, Zip };
+// Link: each copy replaced by a link to its group's kept copy (runLinks).
+enum class RemovalAction { Delete, Trash, Zip, Link };
 
 enum class FileOutcome {
     Deleted,  // gone for good
     Trashed,  // in the trash
     Zipped,   // in an archive (and deleted, when the run deletes)
+    Linked,   // replaced by a link to the copy kept: the path opens the same bytes
     Skipped,  // left alone: not the file that was found, or an archive of the run
     Failed,   // the action was tried and failed; the file is where it was
 };
@@ -53,8 +56,11 @@ enum class SkipReason {
     ChangedWhileStored, // zip: it changed while it was read into the archive
     NotRegularFile,
     ArchiveOfThisRun,
+    KeptChanged,    // link: the copy to keep is gone or not as it was found
+    DifferentBytes, // link: equal hashes, but the bytes differ
+    AlreadyLinked,  // link: it is the kept copy's file already
 };
-enum class FailedStep { None, Delete, Trash, Zip };
+enum class FailedStep { None, Delete, Trash, Zip, Link };
 
 struct FileResult {
     std::string path;
@@ -134,6 +140,12 @@ struct TreeTop {
     std::string why; // Unreadable: the system's reason
 };
 
+// A copy to be replaced by a link, and the copy of its group that stays.
+struct LinkPair {
+    SeenFile copy;
+    SeenFile kept;
+};
+
 class RemovalEngine {
 public:
     RemovalEngine(RemovalAction action, RemovalCallbacks callbacks, ZipPlan plan = {});
@@ -144,6 +156,11 @@ public:
     // A list: every file in list order (zip: drive by drive, each drive's
     // files in list order), then finish().
     void run(const std::vector<SeenFile>& files);
+
+    // Link: each pair's copy replaced by a link of `kind` to its kept copy,
+    // in list order, when both are still exactly as seen and hold the same
+    // bytes (see ReplaceByLinkAt); then finish().
+    void runLinks(const std::vector<LinkPair>& pairs, LinkKind kind);
 
     // A tree, entry by entry as the removal walk meets them: `dirfd` is the
     // open folder `folder` holding `name`; `facts` what the walk just saw.
@@ -190,6 +207,7 @@ private:
     // A negative answer has been reported.
     int locate(const SeenFile& file, std::string* name, FileIdentity* now, mode_t* mode);
     void removeListed(const SeenFile& file);
+    void linkListed(const LinkPair& pair, LinkKind kind);
     void queueListed(const SeenFile& file, char letter, const std::string& storedName);
     Archive* archiveFor(char letter);
     void queue(Archive& archive, Queued item);
@@ -205,6 +223,7 @@ private:
     RemovalCallbacks callbacks_;
     ZipPlan plan_;
     FolderResolver resolver_;
+    FolderResolver keptResolver_; // link: the kept copies' folders, open beside the copies'
     RemovalTotals totals_;
     std::vector<FileResult> results_;
     size_t skipped_ = 0;

@@ -18,6 +18,7 @@ RemovalCallbacks ChannelCallbacks(RemovalChannel& channel) {
         case FileOutcome::Deleted:
         case FileOutcome::Trashed:
         case FileOutcome::Zipped:
+        case FileOutcome::Linked:
             channel.done.fetch_add(1, std::memory_order_relaxed);
             break;
         case FileOutcome::Failed:

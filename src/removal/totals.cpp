@@ -41,8 +41,8 @@ void addTotals(const std::vector<std::pair<const char*, int64_t>>& amounts, cons
 } // namespace
 
 void AddDeleteTotals(const RemovalTotals& run) {
-    addTotals({{"Ndelete", run.deleted},
-               {"SizeDelete", run.deletedBytes},
+    addTotals({{"Ndelete", run.deleted + run.linked},
+               {"SizeDelete", run.deletedBytes + run.linkedBytes},
                {"NWaste", run.trashed},
                {"SizeWaste", run.trashedBytes}},
               "DelDate");

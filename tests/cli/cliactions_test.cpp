@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quillon {
@@ -240,6 +242,39 @@ TEST(CliAction, JsonLinesSayWhatBecameOfEachFile) {
     }
 }
 
+// --link replaces each copy by a link to the copy its group keeps: every
+// path still opens the same bytes. Where the file system cannot make the
+// links asked for, nothing is touched.
+TEST(CliAction, LinkReplacesCopiesByLinksToTheCopyKept) {
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    {
+        ActionWorld w;
+        const Ran ran = Cli({"duplicates", "--contents", "--link", "--yes", "--keep", "newest", w.dir});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(w.left(), w.allBut({})); // every path is still there
+        const std::string kept_a = w.dir + "/yy/longer/a2.dat", kept_b = w.dir + "/x/b1.bin";
+        EXPECT_EQ(inode(w.dir + "/x/a1.dat"), inode(kept_a));
+        EXPECT_EQ(inode(w.dir + "/keep/a3.dat"), inode(kept_a));
+        EXPECT_EQ(inode(w.dir + "/zz/b2.bin"), inode(kept_b));
+        EXPECT_NE(inode(w.dir + "/x/lonely.txt"), inode(kept_a));
+        EXPECT_TRUE(Says(ran.out, "Replaced 3 files by links")) << ran.out;
+        EXPECT_TRUE(Says(ran.err, "a hard link makes each path the very file kept")) << ran.err;
+    }
+    ActionWorld w;
+    struct statfs fs {};
+    ASSERT_EQ(statfs(w.dir.c_str(), &fs), 0);
+    if (fs.f_type == 0x9123683E || fs.f_type == 0x58465342)
+        GTEST_SKIP() << "the test folder's file system makes reflinks";
+    const ino_t before = inode(w.dir + "/x/a1.dat");
+    const Ran ran = Cli({"duplicates", "--contents", "--link=reflink", "--yes", "--keep", "newest", w.dir});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_TRUE(Says(ran.err, "no file was replaced")) << ran.err;
+    EXPECT_EQ(inode(w.dir + "/x/a1.dat"), before);
+}
+
 TEST(CliAction, DryRunRemovesNothingAndShowsWhatWouldGo) {
     ActionWorld w;
     const Ran dup =
@@ -348,6 +383,11 @@ TEST(CliAction, OptionsThatDoNotGoTogetherAreUsageErrors) {
         {{"hogs", "--zip="}, "'--zip=' needs a folder"},
         {{"hogs", "--keep", "newest"}, "unknown option '--keep'"},
         {{"folders", "--delete"}, "folder tree is removed from the windows"},
+        {{"duplicates", "--contents", "--link=soft", "--keep", "newest"}, "unknown --link kind 'soft'"},
+        {{"duplicates", "--contents", "--delete", "--link", "--keep", "newest"},
+         "only one of --delete, --trash, --zip and --link"},
+        {{"duplicates", "--link", "--keep", "newest"}, "needs --contents"},
+        {{"hogs", "--link"}, "unknown option '--link'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -31,6 +31,7 @@ const char* ActionName(RemovalAction action) {
     case RemovalAction::Delete: return "delete";
     case RemovalAction::Trash: return "trash";
     case RemovalAction::Zip: return "zip";
+    case RemovalAction::Link: return "link";
     }
     return "";
 }
