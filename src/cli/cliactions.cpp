@@ -114,6 +114,11 @@ std::string ZipFolderOf(const ActionOptions& options) {
     return options.zipFolder ? AbsoluteFolder(*options.zipFolder) : ArchiveFolderSetting();
 }
 
+// The listed file at a position, with what it was when found.
+SeenFile SeenOf(const Listing& listing, size_t i) {
+    return SeenFile{listing.store.path(listing.rows[i]), listing.store.identity(listing.rows[i])};
+}
+
 // What becomes of each listed file. Each path is listed once: folders given
 // that overlap are walked once (SearchableRoots).
 enum class Fate { Remove, Keep, Protected };
@@ -271,36 +276,6 @@ std::string WhatGoes(CliAction action, const Plan& plan, bool raw, const std::st
         break;
     }
     return "delete " + files + " for good";
-}
-
-// What a link of that kind means for the paths, said before anyone agrees.
-std::string LinkMeaning(LinkKind kind) {
-    return kind == LinkKind::Hard
-               ? "a hard link makes each path the very file kept: a change through one path "
-                 "shows through all of them, and they share one owner, mode and times"
-               : "a reflink gives each path a file of its own (its owner, mode and times) "
-                 "sharing the kept copy's blocks until either is changed";
-}
-
-// Why the links cannot be made where the copies lie (the first folder whose
-// file system cannot), before anything happens; nothing when they can be tried.
-std::optional<std::string> LinkProblemOf(const Listing& listing, const Plan& plan, LinkKind kind) {
-    FolderResolver resolver;
-    std::string lastFolder;
-    for (size_t i = 0; i < listing.rows.size(); ++i) {
-        if (plan.fate[i] != Fate::Remove) continue;
-        const std::string path = listing.store.path(listing.rows[i]);
-        const std::string folder = ParentFolder(path);
-        if (folder == lastFolder) continue;
-        lastFolder = folder;
-        std::string name;
-        int error = 0;
-        const int dirfd = resolver.openParent(path, &name, &error);
-        if (dirfd < 0) continue; // that copy is reported when its turn comes
-        if (const auto problem = LinkProblem(dirfd, kind))
-            return DisplayPath(folder).toStdString() + ": " + *problem;
-    }
-    return std::nullopt;
 }
 
 bool Agreed(const CliStreams& io, const std::string& question) {
@@ -569,12 +544,16 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
         if (!request.quiet) Print(said, "Nothing to remove.\n");
         return 0;
     }
+    std::vector<LinkPair> pairs;
     if (options.action == CliAction::Link) {
-        if (const auto problem = LinkProblemOf(listing, plan, options.link)) {
+        for (size_t i = 0; i < listing.rows.size(); ++i)
+            if (plan.fate[i] == Fate::Remove)
+                pairs.push_back(LinkPair{SeenOf(listing, i), SeenOf(listing, plan.linkTo[i])});
+        if (const auto problem = LinkProblemFor(pairs, options.link)) {
             Print(io.err, "quillon: no file was replaced: " + *problem + "\n");
             return 1;
         }
-        if (!request.quiet) Print(io.err, "Note: " + LinkMeaning(options.link) + ".\n");
+        if (!request.quiet) Print(io.err, "Note: " + LinkMeaningText(options.link).toStdString() + "\n");
     }
     if (options.dryRun) {
         if (!request.quiet)
@@ -594,16 +573,9 @@ int RunListingAction(const Listing& listing, const CliRequest& request, const Cl
     }
 
     std::vector<SeenFile> files;
-    std::vector<LinkPair> pairs;
     files.reserve(static_cast<size_t>(plan.removeFiles));
-    const auto seen = [&](size_t i) {
-        return SeenFile{listing.store.path(listing.rows[i]), listing.store.identity(listing.rows[i])};
-    };
-    for (size_t i = 0; i < listing.rows.size(); ++i) {
-        if (plan.fate[i] != Fate::Remove) continue;
-        files.push_back(seen(i));
-        if (options.action == CliAction::Link) pairs.push_back(LinkPair{files.back(), seen(plan.linkTo[i])});
-    }
+    for (size_t i = 0; i < listing.rows.size(); ++i)
+        if (plan.fate[i] == Fate::Remove) files.push_back(SeenOf(listing, i));
 
     // The progress line, at most ten times a second.
     const bool progress = io.progress && !request.quiet;

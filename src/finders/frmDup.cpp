@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <unordered_map>
 
 namespace quillon {
 
@@ -438,6 +439,31 @@ void TfrmDup::scan() {
 }
 
 bool TfrmDup::confirmRemoval() { return !contentMode() || confirmEveryCopyMarked(); }
+
+std::vector<std::optional<SeenFile>> TfrmDup::keptCopies(const std::vector<SeenFile>& marked) const {
+    if (!contentMode()) return {};
+    const std::vector<uint32_t>& groups = lbGroups();
+    const std::vector<uint32_t>& rows = lbFiles();
+    const ResultModel* model = grid->model();
+    // Each group's first unmarked copy, and the group of each marked path.
+    std::unordered_map<uint32_t, SeenFile> keptOf;
+    std::unordered_map<std::string, uint32_t> groupOf;
+    for (size_t i = 0; i < rows.size() && i < groups.size(); ++i) {
+        const uint32_t r = rows[i];
+        if (model->isMarked(static_cast<int>(i)))
+            groupOf.emplace(store_->path(r), groups[i]);
+        else if (!keptOf.contains(groups[i]))
+            keptOf.emplace(groups[i], SeenFile{store_->path(r), store_->identity(r)});
+    }
+    std::vector<std::optional<SeenFile>> kept(marked.size());
+    for (size_t i = 0; i < marked.size(); ++i) {
+        const auto group = groupOf.find(marked[i].path);
+        if (group == groupOf.end()) continue;
+        const auto found = keptOf.find(group->second);
+        if (found != keptOf.end()) kept[i] = found->second;
+    }
+    return kept;
+}
 
 bool TfrmDup::confirmEveryCopyMarked() {
     FolderResolver resolver;

@@ -69,6 +69,9 @@ protected:
     // By contents: a warning when every copy of a group is marked, or the
     // unmarked ones changed since the search.
     bool confirmRemoval() override;
+    // By contents: each marked copy's link target, the first unmarked copy
+    // of its group in the list.
+    std::vector<std::optional<SeenFile>> keptCopies(const std::vector<SeenFile>& marked) const override;
 
 private:
     void fitMinimumWidth();

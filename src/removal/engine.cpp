@@ -204,6 +204,32 @@ QString RunSummaryText(RemovalAction action, const std::vector<FileResult>& resu
            LeftAloneText(leftAlone);
 }
 
+std::optional<std::string> LinkProblemFor(const std::vector<LinkPair>& pairs, LinkKind kind) {
+    FolderResolver resolver;
+    std::string lastFolder;
+    for (const LinkPair& pair : pairs) {
+        const std::string folder = ParentFolder(pair.copy.path);
+        if (folder == lastFolder) continue;
+        lastFolder = folder;
+        std::string name;
+        int error = 0;
+        const int dirfd = resolver.openParent(pair.copy.path, &name, &error);
+        if (dirfd < 0) continue; // that copy is reported when its turn comes
+        if (const auto problem = LinkProblem(dirfd, kind))
+            return DisplayPath(folder).toStdString() + ": " + *problem;
+    }
+    return std::nullopt;
+}
+
+QString LinkMeaningText(LinkKind kind) {
+    return kind == LinkKind::Hard
+               ? QStringLiteral("A hard link makes each path the very file kept: a change through "
+                                "one path shows through all of them, and they share one owner, "
+                                "mode and times.")
+               : QStringLiteral("A reflink gives each path a file of its own (its owner, mode and "
+                                "times) sharing the kept copy's blocks until either is changed.");
+}
+
 RemovalEngine::RemovalEngine(RemovalAction action, RemovalCallbacks callbacks, ZipPlan plan)
     : action_(action), callbacks_(std::move(callbacks)), plan_(std::move(plan)) {}
 

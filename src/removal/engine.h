@@ -146,6 +146,14 @@ struct LinkPair {
     SeenFile kept;
 };
 
+// Why the links of `kind` cannot be made where the pairs' copies lie (the
+// first folder whose file system cannot make them, and why), asked before a
+// run so that nothing happens; nothing when they can be tried.
+std::optional<std::string> LinkProblemFor(const std::vector<LinkPair>& pairs, LinkKind kind);
+
+// What a link of `kind` means for the paths, for the question before a run.
+QString LinkMeaningText(LinkKind kind);
+
 class RemovalEngine {
 public:
     RemovalEngine(RemovalAction action, RemovalCallbacks callbacks, ZipPlan plan = {});

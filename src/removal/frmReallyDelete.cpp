@@ -18,6 +18,7 @@
 #include "shell/widgets.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -178,11 +179,24 @@ TfrmReallyDelete::TfrmReallyDelete(QWidget* parent) : QDialog(parent) {
                           "Delete the files shown above permanently.  Cannot be undeleted.");
     btRecycle = makeButton(pnlButtons, "btRecycle", "&Send to trash",
                            "Send to trash.  Trash can be emptied later.");
+    btLink = makeButton(pnlButtons, "btLink", "Replace by &links",
+                        "Replace each copy by a link to the copy of its group that stays: every "
+                        "path keeps opening the same contents, and the copies' space is freed.");
+    cbLinkKind = new QComboBox(pnlButtons);
+    cbLinkKind->setObjectName("cbLinkKind");
+    cbLinkKind->addItem("Hard links", static_cast<int>(LinkKind::Hard));
+    cbLinkKind->addItem("Reflinks (btrfs, XFS)", static_cast<int>(LinkKind::Reflink));
+    cbLinkKind->setAccessibleName("Kind of link");
+    cbLinkKind->setToolTip(LinkMeaningText(LinkKind::Hard) + "\n" + LinkMeaningText(LinkKind::Reflink));
+    btLink->hide();
+    cbLinkKind->hide();
     auto* buttonsLayout = new QHBoxLayout(pnlButtons);
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
     buttonsLayout->addWidget(btZip);
     buttonsLayout->addWidget(btDelete);
     buttonsLayout->addWidget(btRecycle);
+    buttonsLayout->addWidget(btLink);
+    buttonsLayout->addWidget(cbLinkKind);
     buttonsLayout->addStretch();
 
     pnlProgress = new QWidget;
@@ -220,6 +234,7 @@ TfrmReallyDelete::TfrmReallyDelete(QWidget* parent) : QDialog(parent) {
     OnClick(btZip, this, &TfrmReallyDelete::btZipClick);
     OnClick(btDelete, this, &TfrmReallyDelete::btDeleteAllClick);
     OnClick(btRecycle, this, &TfrmReallyDelete::btRecycleClick);
+    OnClick(btLink, this, &TfrmReallyDelete::btLinkClick);
     OnClick(btClose, this, &TfrmReallyDelete::btCloseClick);
 
     auto* top = new QHBoxLayout;
@@ -243,7 +258,14 @@ TfrmReallyDelete::TfrmReallyDelete(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmReallyDelete::setFiles(const std::vector<SeenFile>& files) {
-    work_.setFiles(files);
+    setFiles(files, {});
+}
+
+void TfrmReallyDelete::setFiles(const std::vector<SeenFile>& files,
+                                const std::vector<std::optional<SeenFile>>& kept) {
+    work_.setFiles(files, kept);
+    btLink->setVisible(work_.linkable());
+    cbLinkKind->setVisible(work_.linkable());
     showPanel(RemovalPanel::Delete);
     showPanel(RemovalPanel::Keep);
     updateLeftRight();
@@ -484,9 +506,9 @@ void TfrmReallyDelete::finishRun(const std::vector<FileResult>& results,
 // The engine runs on a worker; the window shows the file in hand and the
 // archive's progress at its turns (a label set per file would cost a layout
 // and, with a screen reader, events that nobody can follow).
-void TfrmReallyDelete::runEngine(RemovalEngine& engine, const std::vector<SeenFile>& files) {
+void TfrmReallyDelete::runEngine(const std::function<void()>& work) {
     RunRemoval(
-        *run_, [&] { engine.run(files); },
+        *run_, work,
         [this] {
             if (const auto current = run_->current.take()) {
                 lblName->setText(DisplayPath(current->second));
@@ -539,7 +561,7 @@ void TfrmReallyDelete::removeListed(RemovalAction action) {
         WaitCursor wait;
         showProgress();
         btClose->setEnabled(false);
-        runEngine(engine, files);
+        runEngine([&] { engine.run(files); });
         btClose->setEnabled(true);
         bar->hide();
     }
@@ -572,7 +594,7 @@ void TfrmReallyDelete::ZipItClick() {
         Gauge1->setRange(0, 100);
         Gauge1->setValue(0);
         Gauge1->show();
-        runEngine(engine, files);
+        runEngine([&] { engine.run(files); });
         bar->hide();
         Gauge1->hide();
     }
@@ -593,6 +615,55 @@ void TfrmReallyDelete::ZipItClick() {
                 MessageKind::Info,
                 RunSummaryText(RemovalAction::Zip, engine.results(), files.size(), plan.folder));
     });
+}
+
+void TfrmReallyDelete::btLinkClick() {
+    runAction(&TfrmReallyDelete::LinkClick);
+}
+
+// Each copy with a kept copy in its group becomes a link to it; the others
+// on the deletion panel stay as they are. Close stays disabled for the run.
+void TfrmReallyDelete::LinkClick() {
+    const LinkKind kind = static_cast<LinkKind>(cbLinkKind->currentData().toInt());
+    const std::vector<LinkPair> pairs = work_.linkPairs();
+    if (pairs.empty()) {
+        ShowInfoMessage("None of these files has an unmarked copy of its contents to be linked "
+                        "to.  Nothing was replaced.");
+        return;
+    }
+    if (const auto problem = LinkProblemFor(pairs, kind)) {
+        ShowErrorMessage("Nothing was replaced.\n\n" + QString::fromStdString(*problem));
+        return;
+    }
+    const size_t without = work_.count(RemovalPanel::Delete) - pairs.size();
+    QString question =
+        QStringLiteral("Replace %1 by %2 to the copy of %3 group that stays?\n\n%4")
+            .arg(CountText(static_cast<int64_t>(pairs.size())),
+                 kind == LinkKind::Hard ? QStringLiteral("hard links") : QStringLiteral("reflinks"),
+                 pairs.size() == 1 ? QStringLiteral("its") : QStringLiteral("their"),
+                 LinkMeaningText(kind));
+    if (without > 0)
+        question += QStringLiteral("\n\n%1 without an unmarked copy to link to %2 as %3.")
+                        .arg(CountText(static_cast<int64_t>(without)),
+                             without == 1 ? QStringLiteral("stays") : QStringLiteral("stay"),
+                             without == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+    if (!ConfirmYesNo(question, DialogButton::No)) {
+        ShowInfoMessage("Nothing was replaced.");
+        return;
+    }
+    RemovalEngine engine(RemovalAction::Link, ChannelCallbacks(*run_));
+    {
+        WaitCursor wait;
+        bar->setRange(0, std::max(0, static_cast<int>(pairs.size()) - 1));
+        bar->setValue(0);
+        bar->show();
+        btClose->setEnabled(false);
+        runEngine([&] { engine.runLinks(pairs, kind); });
+        btClose->setEnabled(true);
+        bar->hide();
+    }
+    ShowInfoMessage(RunSummaryText(RemovalAction::Link, engine.results(), pairs.size()));
+    finishRun(engine.results(), [&] { AddDeleteTotals(engine.totals()); });
 }
 
 void TfrmReallyDelete::btCloseClick() {

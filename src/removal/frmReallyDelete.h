@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -31,6 +32,10 @@ class TfrmReallyDelete : public QDialog {
 
     // The caller's marked files become the deletion panel (before showing).
     void setFiles(const std::vector<SeenFile>& files);
+    // Copies among equal contents: beside `files`, the copy of each one's
+    // group that stays. Then "Replace by links" is offered.
+    void setFiles(const std::vector<SeenFile>& files,
+                  const std::vector<std::optional<SeenFile>>& kept);
     // Paths without what they were when found: each is only checked for
     // being a regular file before it is removed.
     void setFiles(const std::vector<std::string>& paths);
@@ -61,6 +66,7 @@ class TfrmReallyDelete : public QDialog {
     void btDeleteAllClick();
     void btRecycleClick();
     void btZipClick();
+    void btLinkClick();
 
     // True from the start of an action until it has ended.
     bool running() const { return running_; }
@@ -91,13 +97,14 @@ class TfrmReallyDelete : public QDialog {
     void DeleteAllClick();
     void RecycleClick();
     void ZipItClick();
+    void LinkClick();
     // Progress of an archive commit (0..100); false tells the engine to abort.
     void btCloseClick();
 
     void lockControls(bool locked);
     void runAction(void (TfrmReallyDelete::*action)());
     void removeListed(RemovalAction action);
-    void runEngine(RemovalEngine& engine, const std::vector<SeenFile>& files);
+    void runEngine(const std::function<void()>& work);
     void showProgress();
     // The deletion panel's files take their results and leave it; then the
     // totals are added and the window closes with OK.
@@ -123,6 +130,8 @@ class TfrmReallyDelete : public QDialog {
     QPushButton* btZip;
     QPushButton* btDelete;
     QPushButton* btRecycle;
+    QPushButton* btLink;   // shown for copies among equal contents only
+    QComboBox* cbLinkKind; // hard links or reflinks
     QWidget* pnlProgress;
     QLabel* lblName;
     QProgressBar* bar;

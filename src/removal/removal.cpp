@@ -10,14 +10,16 @@ RemovalWindowStandIn& standIn() {
 }
 } // namespace
 
-bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
-    if (standIn()) return standIn()(owner, files, category);
-    return ShowRemovalWindow(owner, files, category);
+bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                      const std::vector<std::optional<SeenFile>>& kept) {
+    if (standIn()) return standIn()(owner, files, category, kept);
+    return ShowRemovalWindow(owner, files, category, kept);
 }
 
-bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                       const std::vector<std::optional<SeenFile>>& kept) {
     TfrmReallyDelete window(owner);
-    window.setFiles(files);
+    window.setFiles(files, kept);
     window.ZipCategory = category;
     return window.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include "platform/resolver.h"
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,20 @@ namespace quillon {
 // each with what it was when found) and the category word put into archive
 // names. True when an action ran (OK), false when the window was closed
 // without one (Cancel).
-bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
+// `kept`, for copies among equal contents: beside `files`, the copy of each
+// one's group that stays (the window then offers to replace them by links).
+bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                      const std::vector<std::optional<SeenFile>>& kept = {});
 
 // Tests of the windows that hand files over: `standIn` is called instead of
 // showing the removal window, and answers for it. Empty: the window again.
-using RemovalWindowStandIn = std::function<bool(QWidget* owner, const std::vector<SeenFile>& files,
-                                                const QString& category)>;
+using RemovalWindowStandIn =
+    std::function<bool(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                       const std::vector<std::optional<SeenFile>>& kept)>;
 void SetRemovalWindowForTesting(RemovalWindowStandIn standIn);
 // The removal window itself, whatever stands in for it (a stand-in that only
 // watches the hand-over shows it with this).
-bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                       const std::vector<std::optional<SeenFile>>& kept = {});
 
 } // namespace quillon

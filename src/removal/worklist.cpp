@@ -18,7 +18,7 @@ bool before(const RemovalItem& a, const RemovalItem& b) {
 }
 
 RemovalItem itemFor(const SeenFile& file) {
-    RemovalItem item{file, DisplayPath(file.path), 0, std::nullopt};
+    RemovalItem item{file, DisplayPath(file.path), 0, std::nullopt, std::nullopt};
     if (file.seen) {
         item.size = file.seen->size;
     } else {
@@ -31,14 +31,30 @@ RemovalItem itemFor(const SeenFile& file) {
 
 } // namespace
 
-void RemovalWorkList::setFiles(const std::vector<SeenFile>& files) {
+void RemovalWorkList::setFiles(const std::vector<SeenFile>& files,
+                               const std::vector<std::optional<SeenFile>>& kept) {
     delete_.clear();
     keep_.clear();
     processed_.clear();
     delete_.reserve(files.size());
-    for (const SeenFile& file : files)
-        delete_.push_back(itemFor(file));
+    for (size_t i = 0; i < files.size(); ++i) {
+        delete_.push_back(itemFor(files[i]));
+        if (i < kept.size()) delete_.back().kept = kept[i];
+    }
     std::stable_sort(delete_.begin(), delete_.end(), before);
+}
+
+bool RemovalWorkList::linkable() const {
+    const auto hasKept = [](const RemovalItem& item) { return item.kept.has_value(); };
+    return std::any_of(delete_.begin(), delete_.end(), hasKept) ||
+           std::any_of(keep_.begin(), keep_.end(), hasKept);
+}
+
+std::vector<LinkPair> RemovalWorkList::linkPairs() const {
+    std::vector<LinkPair> pairs;
+    for (const RemovalItem& item : delete_)
+        if (item.kept) pairs.push_back(LinkPair{item.file, *item.kept});
+    return pairs;
 }
 
 const std::vector<RemovalItem>& RemovalWorkList::items(RemovalPanel which) const {

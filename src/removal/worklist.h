@@ -21,13 +21,22 @@ struct RemovalItem {
     int64_t size = 0; // what it occupies, for the savings shown
     // After a run: what became of it; none when the run never reached it.
     std::optional<FileResult> result;
+    // A copy among equal contents: the copy of its group that stays, which it
+    // may be replaced by a link to.
+    std::optional<SeenFile> kept;
 };
 
 class RemovalWorkList {
 public:
     // Every file goes to the deletion panel. A file without what it was when
     // found is measured now (a folder counts nothing).
-    void setFiles(const std::vector<SeenFile>& files);
+    // `kept`, when given, is beside `files`: the copy each may be linked to.
+    void setFiles(const std::vector<SeenFile>& files,
+                  const std::vector<std::optional<SeenFile>>& kept = {});
+    // Whether any file handed over may be replaced by a link.
+    bool linkable() const;
+    // The deletion panel's files that have a copy to link to, with it.
+    std::vector<LinkPair> linkPairs() const;
 
     // A panel's files in the lists' order: the shown text without case, then
     // the bytes.

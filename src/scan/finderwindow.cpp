@@ -196,7 +196,8 @@ void FinderWindow::btDetailsClick() {
 void FinderWindow::btDeleteClick() {
     if (!files_ || files_->MarkedCount() <= 0 || !removal_) return;
     if (!confirmRemoval()) return;
-    if (removal_(this, files_->markedFiles(), removalCategory_)) accept();
+    const std::vector<SeenFile> marked = files_->markedFiles();
+    if (removal_(this, marked, removalCategory_, keptCopies(marked))) accept();
 }
 
 void FinderWindow::showEvent(QShowEvent* event) {

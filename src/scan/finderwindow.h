@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -82,8 +83,11 @@ protected:
     // Print, the top panel's items, Enter, and column widths that follow the
     // window's. `removal` is the removal window's opener (RunRemovalWindow:
     // the finders link removal, this folder does not); true when it ran.
+    // `kept`: beside the files, the copy of each one's group that stays, for
+    // lists of equal contents (empty otherwise).
     using RemovalOpener = bool (*)(QWidget* owner, const std::vector<SeenFile>& files,
-                                   const QString& category);
+                                   const QString& category,
+                                   const std::vector<std::optional<SeenFile>>& kept);
     void useResultGrid(ResultGrid* grid, QWidget* topPanel, RemovalOpener removal,
                        const QString& removalCategory);
 
@@ -106,6 +110,12 @@ protected:
     void fitMinimumToPanel(QWidget* panel);
     // Asked before the marked files go to the removal window.
     virtual bool confirmRemoval() { return true; }
+    // Beside the marked files handed over: the copy of each one's group that
+    // stays, when the list holds equal contents; empty otherwise.
+    virtual std::vector<std::optional<SeenFile>> keptCopies(const std::vector<SeenFile>& marked) const {
+        (void)marked;
+        return {};
+    }
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

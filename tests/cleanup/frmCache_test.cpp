@@ -191,7 +191,7 @@ protected:
     // reads the folders, and a wait armed at the click would run then.
     void whenRemovalOpens(size_t files, double bytes, std::function<void(TfrmReallyDelete*)> act) {
         SetRemovalWindowForTesting([=](QWidget* owner, const std::vector<SeenFile>& list,
-                                       const QString& category) {
+                                       const QString& category, const std::vector<std::optional<SeenFile>>&) {
             test::whenRemovalWindowReady([=](TfrmReallyDelete* r) {
                 EXPECT_EQ(r->ZipCategory, "InternetCache");
                 EXPECT_EQ(r->deletionPaths().size(), files);

@@ -261,7 +261,7 @@ TEST(CliAction, LinkReplacesCopiesByLinksToTheCopyKept) {
         EXPECT_EQ(inode(w.dir + "/zz/b2.bin"), inode(kept_b));
         EXPECT_NE(inode(w.dir + "/x/lonely.txt"), inode(kept_a));
         EXPECT_TRUE(Says(ran.out, "Replaced 3 files by links")) << ran.out;
-        EXPECT_TRUE(Says(ran.err, "a hard link makes each path the very file kept")) << ran.err;
+        EXPECT_TRUE(Says(ran.err, "A hard link makes each path the very file kept")) << ran.err;
     }
     ActionWorld w;
     struct statfs fs {};

@@ -135,10 +135,13 @@ TEST_F(ContentFinderTest, KeepingTheNewestHandsTheOtherCopiesToTheRemovalWindow)
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     std::vector<SeenFile> handed;
+    std::vector<std::optional<SeenFile>> kept;
     SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>& files,
-                                   const QString& category) {
+                                   const QString& category,
+                                   const std::vector<std::optional<SeenFile>>& keptCopies) {
         EXPECT_EQ(category, "Duplicates");
         handed = files;
+        kept = keptCopies;
         return true;
     });
     keep(*f, "mnuKeepNewest")->trigger();
@@ -159,6 +162,12 @@ TEST_F(ContentFinderTest, KeepingTheNewestHandsTheOtherCopiesToTheRemovalWindow)
     FileFacts facts;
     ASSERT_TRUE(ReadFileFacts(c("e/photo.jpg"), facts));
     EXPECT_EQ(*handed[0].seen, SeenIdentity(facts));
+    // Each copy goes with the copy of its group that stays, for links.
+    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_TRUE(kept[0] && kept[1]);
+    EXPECT_EQ(kept[0]->path, c("d/photo.jpg"));
+    EXPECT_EQ(kept[1]->path, c("b/report_copy.pdf"));
+    ASSERT_TRUE(kept[0]->seen);
 }
 
 TEST_F(ContentFinderTest, KeepingTheFirstBelowAFolderAsksForTheFolder) {
@@ -191,7 +200,7 @@ TEST_F(ContentFinderTest, CleanWarnsWhenEveryCopyOfAGroupIsMarked) {
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     int handedOver = 0;
-    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&, const std::vector<std::optional<SeenFile>>&) {
         ++handedOver;
         return false;
     });
@@ -239,7 +248,7 @@ TEST_F(ContentFinderTest, CleanWarnsWhenTheKeptCopyChangedSinceTheSearch) {
     auto f = searchByContents();
     const test::FinderUi ui(*f);
     int handedOver = 0;
-    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&) {
+    SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>&, const QString&, const std::vector<std::optional<SeenFile>>&) {
         ++handedOver;
         return false;
     });

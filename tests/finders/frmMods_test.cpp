@@ -351,7 +351,7 @@ TEST_F(ModsTest, MarksGoToTheRemovalWindowAsFileDates) {
     QString category;
     bool answer = false;
     SetRemovalWindowForTesting([&](QWidget*, const std::vector<SeenFile>& files,
-                                   const QString& cat) {
+                                   const QString& cat, const std::vector<std::optional<SeenFile>>&) {
         handed = files;
         category = cat;
         return answer;

@@ -9,6 +9,7 @@
 #include "removal/removal_ui.h"
 #include "shell/launcher.h"
 #include "shell/protected.h"
+#include "shell/routines.h"
 #include "shell/settings.h"
 #include "support/archives.h"
 #include "support/modal.h"
@@ -18,6 +19,7 @@
 #include "support/ui.h"
 #include "support/world.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace quillon {
 namespace {
@@ -382,6 +385,65 @@ TEST_F(ReallyDeleteTest, RecycleMovesFilesToTheTrash) {
     EXPECT_EQ(total("SizeWaste"), 300);
     EXPECT_EQ(total("Ndelete"), 0);
     EXPECT_EQ(total("DelDate"), DayNumber(now));
+}
+
+// Copies among equal contents handed over with the copy their group keeps:
+// "Replace by links" makes each of them a hard link to it, says first what
+// that means, and counts the freed space with the deletions. A copy without
+// a kept copy stays as it is.
+TEST_F(ReallyDeleteTest, LinksReplaceTheCopiesAndEveryPathStays) {
+    const std::string bytes(20000, 's');
+    const std::string kept = world.writeFile("c/a/kept.dat", bytes);
+    const std::string one = world.writeFile("c/b/one.dat", bytes);
+    const std::string two = world.writeFile("c/b/two.dat", bytes);
+    const std::string lonely = world.writeFile("c/b/lonely.dat", "alone");
+    const auto seen = [](const std::string& path) {
+        FileFacts facts;
+        EXPECT_TRUE(ReadFileFacts(path, facts));
+        return SeenFile{path, SeenIdentity(facts)};
+    };
+    const auto blocks = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0);
+        return int64_t{st.st_blocks} * 512;
+    };
+    const int64_t freed = blocks(one) + blocks(two);
+
+    auto w = std::make_unique<TfrmReallyDelete>();
+    w->setFiles({seen(one), seen(lonely), seen(two)}, {seen(kept), std::nullopt, seen(kept)});
+    w->show();
+    const test::ReallyDeleteUi ui(*w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.btClose->isEnabled(); }, 5000));
+    auto* btLink = test::Child<QPushButton>(w.get(), "btLink");
+    ASSERT_TRUE(btLink->isVisible());
+    EXPECT_TRUE(test::Child<QComboBox>(w.get(), "cbLinkKind")->isVisible());
+    {
+        test::ScriptedDialogs dialogs;
+        dialogs
+            .expectQuestion("Replace 2 files by hard links to the copy of their group that stays?"
+                            "\n\n" + LinkMeaningText(LinkKind::Hard) +
+                                "\n\n1 file without an unmarked copy to link to stays as it is.",
+                            DialogButton::Yes)
+            .expectMessage(MessageKind::Info,
+                           QString("Replaced 2 files by links, freeing %1 bytes.")
+                               .arg(FormatThousands(freed)));
+        click(btLink);
+    }
+    struct stat keptStat {};
+    ASSERT_EQ(lstat(kept.c_str(), &keptStat), 0);
+    for (const std::string& copy : {one, two}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, keptStat.st_ino) << copy;
+    }
+    EXPECT_EQ(world.readFile(lonely), "alone");
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(total("Ndelete"), 2);
+    EXPECT_EQ(total("SizeDelete"), freed);
+
+    // Files handed over without kept copies are not offered links.
+    auto plain = open({lonely});
+    EXPECT_FALSE(test::Child<QPushButton>(plain.get(), "btLink")->isVisible());
 }
 
 TEST_F(ReallyDeleteTest, RecycleReportsAFailureAndGoesOn) {
