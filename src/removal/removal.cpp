@@ -10,13 +10,16 @@ RemovalWindowStandIn& standIn() {
 }
 } // namespace
 
-bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
+bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                      SizeUnits units) {
     if (standIn()) return standIn()(owner, files, category);
-    return ShowRemovalWindow(owner, files, category);
+    return ShowRemovalWindow(owner, files, category, units);
 }
 
-bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category) {
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                       SizeUnits units) {
     TfrmReallyDelete window(owner);
+    window.setSizeUnits(units);
     window.setFiles(files);
     window.ZipCategory = category;
     return window.exec() == QDialog::Accepted;

@@ -1,6 +1,7 @@
 #pragma once
 // The removal window as the finders open it.
 #include "platform/resolver.h"
+#include "shell/sizetext.h"
 #include <QString>
 #include <functional>
 #include <string>
@@ -12,9 +13,10 @@ namespace quillon {
 
 // Shows the removal window modally for the marked files (in marking order,
 // each with what it was when found) and the category word put into archive
-// names. True when an action ran (OK), false when the window was closed
-// without one (Cancel).
-bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
+// names, the savings shown in the owner's size units. True when an action ran
+// (OK), false when the window was closed without one (Cancel).
+bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                      SizeUnits units);
 
 // Tests of the windows that hand files over: `standIn` is called instead of
 // showing the removal window, and answers for it. Empty: the window again.
@@ -23,6 +25,7 @@ using RemovalWindowStandIn = std::function<bool(QWidget* owner, const std::vecto
 void SetRemovalWindowForTesting(RemovalWindowStandIn standIn);
 // The removal window itself, whatever stands in for it (a stand-in that only
 // watches the hand-over shows it with this).
-bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category);
+bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
+                       SizeUnits units = SizeUnits::Bytes);
 
 } // namespace quillon

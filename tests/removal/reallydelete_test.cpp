@@ -680,7 +680,7 @@ TEST_F(ReallyDeleteTest, RemovalWindowAnswersWhetherAnActionRan) {
         EXPECT_EQ(w->ZipCategory, "FileDates");
         click(ui.btClose);
     });
-    EXPECT_FALSE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates"));
+    EXPECT_FALSE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates", SizeUnits::Bytes));
     EXPECT_TRUE(PathExists(a));
 
     test::ScriptedDialogs dialogs;
@@ -691,7 +691,7 @@ TEST_F(ReallyDeleteTest, RemovalWindowAnswersWhetherAnActionRan) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui.btClose->isEnabled(); }, 5000));
         click(ui.btDelete);
     });
-    EXPECT_TRUE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates"));
+    EXPECT_TRUE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates", SizeUnits::Bytes));
     EXPECT_FALSE(PathExists(a));
 }
 
