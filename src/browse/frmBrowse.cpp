@@ -172,6 +172,10 @@ TfrmBrowse::TfrmBrowse(QWidget* parent) : QDialog(parent) {
     });
     connect(pnlWild, &ClickLabel::clicked, this, [this] { GuardedCall([this] { pnlWildClick(); }); });
     connect(grid, &ResultGrid::marksChanged, this, [this] { updateMarkState(); });
+    connect(grid, &ResultGrid::sizeUnitsChanged, this, [this] {
+        showTotalSize();
+        if (!marksShown_.isEmpty() && pnlScan->text() == marksShown_) updateMarkState();
+    });
     // "Mark all" and "Unmark all" are the grid's own; the window shows their totals.
     OnClick(btDeleteDirectory, this, &TfrmBrowse::btDeleteDirectoryClick);
     OnClick(btDetails, this, &TfrmBrowse::btDetailsClick);
@@ -350,6 +354,7 @@ void TfrmBrowse::FillGrid() {
         // An unreadable folder is not an empty one.
         pnlScan->setText("Couldn't read " + DisplayPath(folder_) + ": " +
                          QString::fromUtf8(files.error));
+        totalBytes_.reset();
         pnlSize->clear();
     }
 }
@@ -371,12 +376,22 @@ void TfrmBrowse::showFolderLabel() {
 
 void TfrmBrowse::showFileCount(size_t files, int64_t bytes) {
     pnlScan->setText("Number of files : " + QString::number(files));
-    pnlSize->setText("Total size : " + FormatThousands(bytes));
+    totalBytes_ = bytes;
+    showTotalSize();
 }
+
+void TfrmBrowse::showTotalSize() {
+    // In bytes the digits alone; readable sizes carry their unit.
+    if (totalBytes_) pnlSize->setText("Total size : " + SizeText(*totalBytes_, grid->sizeUnits()));
+}
+
+void TfrmBrowse::setSizeUnits(SizeUnits units) { grid->setSizeUnits(units); }
 
 void TfrmBrowse::updateMarkState() {
     btDeleteFiles->setEnabled(grid->MarkedCount() >= 1);
-    if (!filling_) pnlScan->setText("Marked for deletion: " + grid->totalsText());
+    if (filling_) return;
+    marksShown_ = "Marked for deletion: " + grid->totalsText();
+    pnlScan->setText(marksShown_);
 }
 
 void TfrmBrowse::btMarkClick() { grid->markSelectedAndAdvance(); }
@@ -384,7 +399,7 @@ void TfrmBrowse::btMarkClick() { grid->markSelectedAndAdvance(); }
 void TfrmBrowse::btDeleteFilesClick() {
     if (grid->MarkedCount() <= 0) return;
     // No category: archives of the browser's files carry none in their names.
-    RunRemovalWindow(this, grid->markedFiles(), QString());
+    RunRemovalWindow(this, grid->markedFiles(), QString(), grid->sizeUnits());
     // Whatever the removal window did, the folder is read again: removed
     // files disappear and every mark goes.
     DirectoryListBox1Change();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -36,6 +37,9 @@ public:
     void setFolder(const std::string& folder);
     void setFileName(const std::string& name);
     void setMask(const QString& mask);
+    // How sizes show (bytes until set); later changes of the setting reach
+    // the window by themselves.
+    void setSizeUnits(SizeUnits units);
 
     // What the browser shows now.
     const std::string& folder() const { return folder_; }
@@ -69,6 +73,7 @@ private:
     void selectFile(const std::string& name);
     void updateMarkState();
     void showFileCount(size_t files, int64_t bytes);
+    void showTotalSize();
     void showFolderLabel();
     void arrangeSortMenu();
 
@@ -98,6 +103,8 @@ private:
     bool folderSet_ = false;
     bool shown_ = false;
     bool filling_ = false; // the marks' signal must not overwrite the file count
+    std::optional<int64_t> totalBytes_; // the listed folder's, while it shows
+    QString marksShown_;                // the marks' totals as last shown
 };
 
 } // namespace quillon

@@ -241,7 +241,7 @@ void TfrmCache::btClearClick() {
     }
     if (!goOnDespiteRunningBrowsers(clear.foldersWithFiles)) return;
     lb1 = std::move(clear.files);
-    RunRemovalWindow(this, lb1, "InternetCache");
+    RunRemovalWindow(this, lb1, "InternetCache", sizeUnits_);
     // Whatever the removal window did, this window stays open with its list.
     lb1.clear();
 }

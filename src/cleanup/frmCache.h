@@ -3,6 +3,7 @@
 // settings file, and a clear of the files in them not accessed for a number
 // of days, through the removal window under "InternetCache".
 #include "platform/resolver.h"
+#include "shell/sizetext.h"
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
 
     // The listed folders (bytes), in list order.
     std::vector<std::string> folders() const;
+    // How the removal window shows the savings (bytes until set).
+    void setSizeUnits(SizeUnits units) { sizeUnits_ = units; }
 
     void done(int result) override;
 
@@ -35,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    SizeUnits sizeUnits_ = SizeUnits::Bytes;
     void appendFolder(const std::string& folder);
     void setControlsEnabled(bool on);
     // True when no folder of `clearing` belongs to a running browser, or the

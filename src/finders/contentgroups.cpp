@@ -456,9 +456,9 @@ std::optional<double> SecondsLeft(const ContentProgress& p) {
     return p.seconds * left / done;
 }
 
-QString ContentProgressText(const ContentProgress& p) {
-    QString text = "Comparing contents: " + FormatThousands(p.bytesRead) + " of " +
-                   FormatThousands(p.bytesToRead) + " bytes read";
+QString ContentProgressText(const ContentProgress& p, SizeUnits units) {
+    QString text = "Comparing contents: " + SizeText(p.bytesRead, units) + " of " +
+                   SizePhrase(p.bytesToRead, units) + " read";
     const std::optional<double> judged = SecondsLeft(p);
     if (!judged) return text;
     const double left = *judged;

@@ -28,6 +28,7 @@
 // decided until then are kept, the others dropped.
 #include "platform/contentread.h"
 #include "scan/filestore.h"
+#include "shell/sizetext.h"
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -58,8 +59,8 @@ struct ContentProgress {
 // cost per file opened); nothing while there is too little to judge from.
 std::optional<double> SecondsLeft(const ContentProgress& progress);
 // The status line while reading: "Comparing contents: 1,234 of 5,678 bytes
-// read, about 12 s left".
-QString ContentProgressText(const ContentProgress& progress);
+// read, about 12 s left" ("1.21 kB of 5.54 kB read" in readable sizes).
+QString ContentProgressText(const ContentProgress& progress, SizeUnits units = SizeUnits::Bytes);
 
 // Each group lists store rows, one per file.
 using ContentGroupList = std::vector<std::vector<uint32_t>>;

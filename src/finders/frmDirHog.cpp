@@ -55,6 +55,11 @@ QLabel* makeLabel(const char* name, const char* text) {
     return l;
 }
 
+// The Size column is at least as wide as nine digits of bytes.
+QString widestSizeCell(int64_t maxBytes, SizeUnits units) {
+    return WidestSizeSample(std::max<int64_t>(maxBytes, 99'999'999), units);
+}
+
 } // namespace
 
 FolderSortDirections& FolderHogSortDirections() {
@@ -90,7 +95,15 @@ QString FolderHogModel::cellText(int row, int column) const {
     const FolderRow& r = rowAt(row);
     if (column == 0 && r.state != FolderState::Listed)
         return r.state == FolderState::Deleted ? "DELETED" : "RECYCLED";
+    // The clipboard's lines keep bytes; the cell shows them as the user chose.
+    if (column == 0) return SizeText(r.totals.bytes, sizeUnits_);
     return FolderLineField(r.totals, r.driveTotal, column);
+}
+
+void FolderHogModel::setSizeUnits(SizeUnits units) {
+    if (units == sizeUnits_) return;
+    sizeUnits_ = units;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
 }
 
 int FolderHogModel::rowCount(const QModelIndex& parent) const {
@@ -248,6 +261,13 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
 
 TfrmDirHog::~TfrmDirHog() = default;
 
+void TfrmDirHog::setSizeUnits(SizeUnits units) {
+    FinderWindow::setSizeUnits(units);
+    model_->setSizeUnits(units);
+    widest_[0] = widestSizeCell(maxBytes_, units);
+    applyColumnWidths(grid->viewport()->width());
+}
+
 void TfrmDirHog::FormShow() {
     ClearGrid();
     resetParts();
@@ -345,7 +365,8 @@ void TfrmDirHog::scan(FolderHogMode mode) {
         maxFiles = std::max(maxFiles, row.totals.files);
         maxSubfolders = std::max(maxSubfolders, row.totals.subfolders);
     }
-    widest_ = {FormatThousands(std::max<int64_t>(maxBytes, 99'999'999)), "100.00",
+    maxBytes_ = maxBytes;
+    widest_ = {widestSizeCell(maxBytes, sizeUnits()), "100.00",
                QString::number(maxFiles), QString::number(maxSubfolders), QString()};
     const auto count = static_cast<int64_t>(listed.size());
     model_->setRows(std::move(listed));

@@ -37,6 +37,9 @@ public:
     const FolderRow& rowAt(int row) const { return rows_[order_[static_cast<size_t>(row)]]; }
     void setState(int row, FolderState state);
     QString cellText(int row, int column) const;
+    // How the Size column shows sizes; a change redraws it.
+    void setSizeUnits(SizeUnits units);
+    SizeUnits sizeUnits() const { return sizeUnits_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +49,7 @@ public:
 private:
     std::vector<FolderRow> rows_;
     std::vector<uint32_t> order_;
+    SizeUnits sizeUnits_ = SizeUnits::Bytes;
 };
 
 class TfrmDirHog : public FinderWindow {
@@ -59,6 +63,7 @@ public:
     int64_t entryLimit = kFolderHogEntryLimit;
 
     void FormShow() override;
+    void setSizeUnits(SizeUnits units) override;
     void btTopClick();
     void btAllClick();
     // Clean? for the selected folder's tree.
@@ -110,6 +115,7 @@ private:
     SortHeader<FolderSortItem, kFolderSortItems>* sortHeader_;
     // Widest texts of the number and date columns, for their widths.
     std::array<QString, 5> widest_;
+    int64_t maxBytes_ = 0; // the largest listed size, for the Size column's width
 };
 
 // The program's sort directions of the folder list (they live for the run).

@@ -394,7 +394,7 @@ void TfrmDup::scan() {
             if (shown.isValid() && shown.elapsed() < kStatusIntervalMs) return;
             if (const auto progress = search.contentProgress()) {
                 shown.start();
-                statusLine->setText(ContentProgressText(*progress));
+                statusLine->setText(ContentProgressText(*progress, sizeUnits()));
             }
         });
     scanControl_->reportWalk(result.walked, kFullListWarning);
@@ -422,7 +422,7 @@ void TfrmDup::scan() {
             statusLine->setText(statusLine->text() + " in " +
                             FormatThousands(static_cast<int64_t>(contentGroups_)) +
                             (contentGroups_ == 1 ? " group" : " groups") +
-                            "; keeping one of each frees " + FormatThousands(freeable_) + " bytes");
+                            "; keeping one of each frees " + SizePhrase(freeable_, sizeUnits()));
             mnuKeepOne->menuAction()->setVisible(true);
         }
     }

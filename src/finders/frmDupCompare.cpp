@@ -10,6 +10,7 @@
 #include "scan/hooks.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
+#include "shell/palettecolours.h"
 #include "shell/printing.h"
 #include "shell/protected.h"
 #include "shell/routines.h"
@@ -33,31 +34,42 @@ namespace quillon {
 
 namespace {
 
-const QColor kAqua(0, 255, 255);
-const QColor kYellow(255, 255, 0);
+// Chosen for a light window; drawn behind the palette's text (BehindText).
+const QColor kAqua(0, 255, 255);   // a value that differs from the other side's
+const QColor kYellow(255, 255, 0); // a file in the non-delete list
 const char* const kNonDelete = "** In Non-Delete List **";
 const char* const kNoProfile = "Extended profile absent";
 
-void setBackground(QWidget* w, const QColor& colour) {
+QColor differenceColour(const QWidget* w) { return BehindText(kAqua, w->window()->palette()); }
+
+// A background, and optionally the text on it.
+void setBackground(QWidget* w, const QColor& colour, const QColor& text = QColor()) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::Base, colour);
+    if (text.isValid()) {
+        p.setColor(QPalette::WindowText, text);
+        p.setColor(QPalette::Text, text);
+    }
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
 
+// The window's button face under the window's text.
 void setNormalBackground(QWidget* w) {
-    setBackground(w, QApplication::palette().color(QPalette::Button));
+    w->setPalette(QPalette());
+    setBackground(w, w->window()->palette().color(QPalette::Button));
 }
 
-// The arrow pictures: a left or right pointing arrow, or an equal sign.
-QPixmap arrowPicture(TfrmDupCompare::Arrow kind) {
+// The arrow pictures: a left or right pointing arrow, or an equal sign, in
+// dark blue as it shows on the palette's window.
+QPixmap arrowPicture(TfrmDupCompare::Arrow kind, const QPalette& palette) {
     QPixmap pixmap(24, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 160));
+    painter.setBrush(OnWindow(QColor(0, 0, 160), palette));
     if (kind == TfrmDupCompare::Arrow::Equal) {
         painter.drawRect(4, 4, 16, 3);
         painter.drawRect(4, 9, 16, 3);
@@ -364,7 +376,7 @@ void TfrmDupCompare::HighlightDifferences() {
         const std::string path = pathOf(Side(s));
         if (!path.empty() && ProtectedFolderList::Instance().IsProtectedFolder(path, true)) {
             h.lblNonDelete->setText(kNonDelete);
-            setBackground(h.lblNonDelete, kYellow);
+            setBackground(h.lblNonDelete, BehindText(kYellow, palette()));
         } else {
             h.lblNonDelete->clear();
             setNormalBackground(h.lblNonDelete);
@@ -377,9 +389,12 @@ void TfrmDupCompare::HighlightDifferences() {
     if (cbAutoCRC->isChecked() && sameSize && !half[Left].checksum) computeCRCValues();
 
     const auto colourRow = [this](QLabel* Half::*label, bool same) {
-        const QColor colour = same ? QApplication::palette().color(QPalette::Button) : kAqua;
-        setBackground(half[Left].*label, colour);
-        setBackground(half[Right].*label, colour);
+        for (QLabel* shown : {half[Left].*label, half[Right].*label}) {
+            if (same)
+                setNormalBackground(shown);
+            else
+                setBackground(shown, differenceColour(this));
+        }
     };
     colourRow(&Half::lblSize, sameSize);
     colourRow(&Half::lblType, sameOnBothSides([](const Shown& a, const Shown& b) {
@@ -405,7 +420,7 @@ void TfrmDupCompare::HighlightDifferences() {
         if (a > 0 && b > 0) state = a > b ? Arrow::Left : (b > a ? Arrow::Right : Arrow::Equal);
         arrowState_[i] = state;
         arrows[i]->setVisible(state != Arrow::Hidden);
-        if (state != Arrow::Hidden) arrows[i]->setPixmap(arrowPicture(state));
+        if (state != Arrow::Hidden) arrows[i]->setPixmap(arrowPicture(state, palette()));
     }
     placeArrows();
 
@@ -419,7 +434,7 @@ void TfrmDupCompare::HighlightDifferences() {
             QListWidgetItem* item = list->item(i);
             const bool differs =
                 compare && (i >= other->count() || other->item(i)->text() != item->text());
-            item->setBackground(differs ? QBrush(kAqua) : QBrush());
+            item->setBackground(differs ? QBrush(differenceColour(this)) : QBrush());
         }
     }
 }
@@ -435,13 +450,25 @@ void TfrmDupCompare::placeArrows() {
     }
 }
 
+void TfrmDupCompare::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    // The colours set one by one follow the new palette.
+    for (Half& h : half)
+        for (QLabel* l : {h.lblSize, h.lblType, h.lblCreate, h.lblModify, h.lblAccess,
+                          h.lblAttributes, h.lblCRC, h.lblNonDelete})
+            setNormalBackground(l);
+    if (half[Left].shown || half[Right].shown) HighlightDifferences();
+}
+
 void TfrmDupCompare::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     placeArrows();
 }
 
 bool TfrmDupCompare::isHighlighted(const QWidget* label) {
-    return label->autoFillBackground() && label->palette().color(QPalette::Window) == kAqua;
+    return label->autoFillBackground() &&
+           label->palette().color(QPalette::Window) == differenceColour(label);
 }
 
 void TfrmDupCompare::adjustHeight() {
@@ -519,11 +546,12 @@ void TfrmDupCompare::browseClick(Side side) {
 void TfrmDupCompare::setBackgrounds(bool white) {
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     if (white) {
-        setBackground(this, Qt::white);
+        // Paper: black on white whatever the window's palette.
+        setBackground(this, Qt::white, Qt::black);
         for (QWidget* w : widgets)
             if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) ||
                 qobject_cast<QListWidget*>(w))
-                setBackground(w, Qt::white);
+                setBackground(w, Qt::white, Qt::black);
     } else {
         setPalette(QPalette());
         setAutoFillBackground(false);

@@ -109,6 +109,7 @@ public:
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::string pathOf(Side side) const;

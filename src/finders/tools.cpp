@@ -3,6 +3,7 @@
 #include "finders/frmDup.h"
 #include "finders/frmMods.h"
 #include "shell/launcher.h"
+#include "shell/sizetext.h"
 
 namespace quillon {
 
@@ -11,6 +12,7 @@ void RegisterFinderTools() {
     const auto openFinder = [](FinderMode mode) -> ToolOpener {
         return [mode](QWidget* launcher) {
             TfrmDup finder(mode, launcher);
+            finder.setSizeUnits(SizeUnitsSetting());
             finder.exec();
         };
     };
@@ -18,10 +20,12 @@ void RegisterFinderTools() {
     RegisterTool("btFileHog", openFinder(FinderMode::FileHogs));
     RegisterTool("btFiles", [](QWidget* launcher) {
         TfrmMods finder(launcher);
+        finder.setSizeUnits(SizeUnitsSetting());
         finder.exec();
     });
     RegisterTool("btDirHogs", [](QWidget* launcher) {
         TfrmDirHog finder(launcher);
+        finder.setSizeUnits(SizeUnitsSetting());
         finder.exec();
     });
 }

@@ -10,6 +10,7 @@
 #include "removal/treesummary.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
+#include "shell/palettecolours.h"
 #include "shell/protected.h"
 #include "shell/routines.h"
 #include "shell/widgets.h"
@@ -175,11 +176,13 @@ void TfrmDelDirectory::FormShow() {
     abort_ = false;
     lblDirectory->setAlignment(Qt::AlignCenter);
     lblTop->setText(kFolderToClean);
-    lblTop->setStyleSheet(QString());
+    lblTop->setPalette(QPalette());
     if (const auto reason = ProtectedFolderList::Instance().IsProtectedFolder(folder_, false)) {
         lblTop->setText("This folder should not be deleted since it is " +
                         ProtectionReasonText(reason));
-        lblTop->setStyleSheet("color: red;");
+        QPalette warning = lblTop->palette();
+        warning.setColor(QPalette::WindowText, WarningText(palette()));
+        lblTop->setPalette(warning);
     }
 }
 

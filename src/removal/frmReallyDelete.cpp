@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -285,6 +286,11 @@ std::vector<SeenFile> TfrmReallyDelete::deletionFiles() const {
 
 double TfrmReallyDelete::savings() const { return work_.savings(); }
 
+void TfrmReallyDelete::setSizeUnits(SizeUnits units) {
+    sizeUnits_ = units;
+    updateLeftRight();
+}
+
 std::vector<std::string> TfrmReallyDelete::deletionPaths() const {
     return work_.paths(RemovalPanel::Delete);
 }
@@ -411,7 +417,7 @@ void TfrmReallyDelete::updateLeftRight() {
     btToAgainst->setEnabled(hasSelection(lb1));
     btReason->setEnabled(btMoveLeft->isEnabled());
     // Only what is on the deletion panel can be saved.
-    lblSavings->setText(FormatThousandsFloat(savings()) + " bytes");
+    lblSavings->setText(SizePhrase(std::llround(savings()), sizeUnits_));
     UpdateHeaders();
 }
 

@@ -6,6 +6,7 @@
 #include "removal/engine.h"
 #include "removal/runchannel.h"
 #include "removal/worklist.h"
+#include "shell/sizetext.h"
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -42,6 +43,8 @@ class TfrmReallyDelete : public QDialog {
     std::vector<SeenFile> deletionFiles() const;
     // What the files on the deletion panel occupy (it follows the moves).
     double savings() const;
+    // How the savings are shown, as the caller shows sizes (bytes until set).
+    void setSizeUnits(SizeUnits units);
     // The byte paths of each list, in list order.
     std::vector<std::string> deletionPaths() const;
     std::vector<std::string> keptPaths() const;
@@ -79,6 +82,7 @@ class TfrmReallyDelete : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    SizeUnits sizeUnits_ = SizeUnits::Bytes;
     // Runs once, just after the window is first shown: protected files go to
     // the NON-DELETE list. The window stays locked (btClose disabled) until then.
     void FormShow();

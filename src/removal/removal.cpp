@@ -11,14 +11,15 @@ RemovalWindowStandIn& standIn() {
 } // namespace
 
 bool RunRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
-                      const std::vector<std::optional<SeenFile>>& kept) {
+                      SizeUnits units, const std::vector<std::optional<SeenFile>>& kept) {
     if (standIn()) return standIn()(owner, files, category, kept);
-    return ShowRemovalWindow(owner, files, category, kept);
+    return ShowRemovalWindow(owner, files, category, units, kept);
 }
 
 bool ShowRemovalWindow(QWidget* owner, const std::vector<SeenFile>& files, const QString& category,
-                       const std::vector<std::optional<SeenFile>>& kept) {
+                       SizeUnits units, const std::vector<std::optional<SeenFile>>& kept) {
     TfrmReallyDelete window(owner);
+    window.setSizeUnits(units);
     window.setFiles(files, kept);
     window.ZipCategory = category;
     return window.exec() == QDialog::Accepted;

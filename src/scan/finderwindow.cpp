@@ -24,6 +24,12 @@ namespace quillon {
 FinderWindow::FinderWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    FollowSizeUnits(this, [this](SizeUnits units) { setSizeUnits(units); });
+}
+
+void FinderWindow::setSizeUnits(SizeUnits units) {
+    sizeUnits_ = units;
+    if (files_) files_->setSizeUnits(units);
 }
 
 QPushButton* FinderWindow::makeStartButton(const char* name, const char* hint) {
@@ -99,12 +105,17 @@ void FinderWindow::useResultGrid(ResultGrid* grid, QWidget* topPanel, RemovalOpe
     removal_ = removal;
     files_ = grid;
     removalCategory_ = removalCategory;
+    grid->setSizeUnits(sizeUnits_);
     btOptions->setMenu(grid->optionsMenu());
     guardListKeys(grid);
     OnClick(btMark, this, &FinderWindow::btMarkClick);
     OnClick(btDelete, this, &FinderWindow::btDeleteClick);
     OnClick(btDetails, this, &FinderWindow::btDetailsClick);
     connect(grid, &ResultGrid::marksChanged, this, [this] { updateMarkState(); });
+    // The totals are redone in the new units; any other line stays as it was.
+    connect(grid, &ResultGrid::sizeUnitsChanged, this, [this] {
+        if (!totalsShown_.isEmpty() && statusLine->text() == totalsShown_) updateMarkState();
+    });
     connect(grid->mnuPrint, &QAction::triggered, this,
             [this] { GuardedCall([this] { files_->PrintGrid(printTitle()); }); });
     connectTopPanel(topPanel, grid->mnuShrink, grid->mnuRestore);
@@ -156,7 +167,10 @@ void FinderWindow::showResultButtons() {
 void FinderWindow::updateMarkState() {
     if (!files_) return;
     btDelete->setEnabled(files_->MarkedCount() >= 1);
-    if (!searching_ && files_->RowsUsed() > 0) statusLine->setText(files_->totalsText());
+    if (!searching_ && files_->RowsUsed() > 0) {
+        totalsShown_ = files_->totalsText();
+        statusLine->setText(totalsShown_);
+    }
 }
 
 void FinderWindow::updateStartButtons() {
@@ -197,7 +211,7 @@ void FinderWindow::btDeleteClick() {
     if (!files_ || files_->MarkedCount() <= 0 || !removal_) return;
     if (!confirmRemoval()) return;
     const std::vector<SeenFile> marked = files_->markedFiles();
-    if (removal_(this, marked, removalCategory_, keptCopies(marked))) accept();
+    if (removal_(this, marked, removalCategory_, sizeUnits_, keptCopies(marked))) accept();
 }
 
 void FinderWindow::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 // with a list of files (ResultGrid) gets its marks, Mark, Details, Print and
 // the hand-over of the marked files to the removal window here too.
 #include "platform/resolver.h"
+#include "shell/sizetext.h"
 #include "shell/widgets.h"
 #include <QDialog>
 #include <QString>
@@ -45,6 +46,12 @@ public:
     explicit FinderWindow(QWidget* parent = nullptr);
 
     bool searching() const { return searching_; }
+
+    // How the window shows sizes, as its opener hands it the setting (bytes
+    // until told); later changes of the setting reach it by themselves. A
+    // window with lists of its own passes it on to them.
+    virtual void setSizeUnits(SizeUnits units);
+    SizeUnits sizeUnits() const { return sizeUnits_; }
     ScanControl* scanControl() const { return scanControl_; }
 
     // Once, when the window first shows.
@@ -86,7 +93,7 @@ protected:
     // `kept`: beside the files, the copy of each one's group that stays, for
     // lists of equal contents (empty otherwise).
     using RemovalOpener = bool (*)(QWidget* owner, const std::vector<SeenFile>& files,
-                                   const QString& category,
+                                   const QString& category, SizeUnits units,
                                    const std::vector<std::optional<SeenFile>>& kept);
     void useResultGrid(ResultGrid* grid, QWidget* topPanel, RemovalOpener removal,
                        const QString& removalCategory);
@@ -169,6 +176,8 @@ private:
     std::vector<QWidget*> criteria_;
     std::vector<QPushButton*> extraResults_;
     bool shown_ = false;
+    SizeUnits sizeUnits_ = SizeUnits::Bytes;
+    QString totalsShown_; // the marks' totals as last put on the status line
 };
 
 // The file-hog layout of a list of files: size first, the whole path.

@@ -73,6 +73,7 @@ ResultGrid::ResultGrid(QWidget* parent)
                               [this](SortItem item) { sortBy(item); });
 
     buildMenu();
+    FollowSizeUnits(this, [this](SizeUnits units) { setSizeUnits(units); });
 }
 
 void ResultGrid::buildMenu() {
@@ -123,6 +124,7 @@ void ResultGrid::buildMenu() {
     mnuSaveJson = named(menu_->addAction("Save as &JSON Lines..."), "mnuSaveJson");
     menu_->addSeparator();
     mnuHidden = AddSearchHiddenItem(menu_);
+    mnuReadableSizes = AddReadableSizesItem(menu_);
 
     // Print and Resize belong to the finder: it builds the print title and owns
     // the top panel.
@@ -149,6 +151,13 @@ void ResultGrid::setColumns(std::vector<GridColumn> columns, int markColumn) {
     userWidths_.clear();
     sortHeader_->showArrow(std::nullopt, false);
     applyColumnWidths(width());
+}
+
+void ResultGrid::setSizeUnits(SizeUnits units) {
+    if (units == model_->sizeUnits()) return;
+    model_->setSizeUnits(units);
+    applyColumnWidths(width());
+    emit sizeUnitsChanged();
 }
 
 void ResultGrid::setSortMenu(const std::vector<SortMenuItem>& items) {
@@ -243,7 +252,7 @@ void ResultGrid::markSelectedAndAdvance() {
 }
 
 QString ResultGrid::totalsText() const {
-    return QString("%1 files %2 bytes").arg(MarkedCount()).arg(FormatThousands(MarkedBytes()));
+    return QString("%1 files %2").arg(MarkedCount()).arg(SizePhrase(MarkedBytes(), sizeUnits()));
 }
 
 // --- sorting: SortRows orders, the SortHeader shows ---------------------------
@@ -344,11 +353,14 @@ int ResultGrid::contentWidth(int column) const {
     int width = style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(),
                                           horizontalHeader()).width();
     // The widest cell the column can show: a date of the longest month and
-    // weekday names, a time of every hour, a size of 999,999,999,999 bytes.
+    // weekday names, a time of every hour, a size of 999,999,999,999 bytes
+    // (or the longest readable size).
     const QFontMetrics metrics = fontMetrics();
     QString widest;
     switch (c.kind) {
-    case ColumnKind::Size: widest = WithWidestDigits(FormatThousands(999'999'999'999), metrics); break;
+    case ColumnKind::Size:
+        widest = WithWidestDigits(WidestSizeSample(999'999'999'999, sizeUnits()), metrics);
+        break;
     case ColumnKind::ModifiedDate:
     case ColumnKind::AccessDate:
     case ColumnKind::CreatedDate: widest = WidestShortDate(metrics); break;

@@ -51,6 +51,11 @@ public:
     // "&Access Date", "&Name", "&Type"). The first is the one checked on ClearGrid.
     void setSortMenu(const std::vector<SortMenuItem>& items);
 
+    // How the Size column and the totals show sizes (bytes until set); the
+    // grid follows the user's later changes of the setting by itself.
+    void setSizeUnits(SizeUnits units);
+    SizeUnits sizeUnits() const { return model_->sizeUnits(); }
+
     // Empties rows, marks, lbDeleted and the totals; the first sort item checked.
     void ClearGrid();
     void addToGrid(uint32_t storeRow);
@@ -74,7 +79,7 @@ public:
     std::vector<SeenFile> markedFiles() const { return ledger_.markedFiles(); }
     int64_t MarkedCount() const { return ledger_.count(); }
     int64_t MarkedBytes() const { return ledger_.bytes(); }
-    // "%d files %s bytes"
+    // "%d files %s bytes", or the readable size in place of "%s bytes"
     QString totalsText() const;
 
     int selectedRow() const; // -1 when no data row is selected
@@ -125,7 +130,8 @@ public:
 
     // The options menu ("Details", "Sort", "Mark", "Resize", -, "Open", "Open
     // containing folder", "View", -, "Print", "Clipboard", "Save as CSV...",
-    // "Save as JSON Lines...", -, "Search hidden folders"), also the
+    // "Save as JSON Lines...", -, "Search hidden folders", "Show sizes in kB,
+    // MB and GB"), also the
     // right-click menu.
     QMenu* optionsMenu() const { return menu_; }
     QAction* mnuDetails;
@@ -145,10 +151,13 @@ public:
     QAction* mnuSaveCsv;
     QAction* mnuSaveJson;
     QAction* mnuHidden; // "Search hidden folders", checkable, the program-wide setting
+    QAction* mnuReadableSizes; // "Show sizes in kB, MB and GB", checkable, the same
 
 signals:
     // Marks or totals changed: the finder updates the status line and Clean.
     void marksChanged();
+    // The sizes are shown in other units: texts made of the totals are redone.
+    void sizeUnitsChanged();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "scan/resultmodel.h"
 #include "platform/clock.h"
 #include "scan/markledger.h"
+#include "shell/palettecolours.h"
 #include "shell/routines.h"
 #include <QGuiApplication>
 #include <QImage>
@@ -73,6 +74,16 @@ void ResultModel::setOrder(std::vector<uint32_t> order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void ResultModel::setSizeUnits(SizeUnits units) {
+    if (units == sizeUnits_) return;
+    sizeUnits_ = units;
+    for (size_t column = 0; column < columns_.size(); ++column) {
+        if (columns_[column].kind != ColumnKind::Size || rowCount() == 0) continue;
+        emit dataChanged(index(0, int(column)), index(rowCount() - 1, int(column)),
+                         {Qt::DisplayRole});
+    }
+}
+
 bool ResultModel::isMarked(int row) const {
     if (!ledger_ || row < 0 || static_cast<size_t>(row) >= order_.size()) return false;
     return ledger_->isMarked(order_[static_cast<size_t>(row)]);
@@ -92,17 +103,21 @@ void ResultModel::announceMarks() {
 }
 
 const QImage& ResultModel::markPicture() {
-    // A red cross: the row is marked to be cleaned up.
-    static const QImage picture = [] {
-        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
+    // A red cross: the row is marked to be cleaned up. Drawn again when the
+    // program's palette turns dark or light.
+    static QImage picture;
+    static QColor drawnIn;
+    const QColor colour = OnWindow(QColor(176, 0, 0), QGuiApplication::palette());
+    if (picture.isNull() || colour != drawnIn) {
+        picture = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(176, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-        return image;
-    }();
+        drawnIn = colour;
+    }
     return picture;
 }
 
@@ -114,7 +129,7 @@ QString ResultModel::cellText(int row, int column) const {
     const FileRow& file = store_->row(r);
     switch (columns_[static_cast<size_t>(column)].kind) {
     case ColumnKind::Name: return DisplayPath(store_->name(r));
-    case ColumnKind::Size: return FormatThousands(file.size);
+    case ColumnKind::Size: return SizeText(file.size, sizeUnits_);
     case ColumnKind::ModifiedDate: return dateText(file.modified);
     case ColumnKind::ModifiedTime: return timeText(file.modified);
     case ColumnKind::AccessDate: return dateText(file.accessed);

@@ -3,6 +3,7 @@
 // order, the texts of their cells, the group shading, and the mark picture
 // of the rows its MarkLedger holds marked.
 #include "scan/filestore.h"
+#include "shell/sizetext.h"
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ class MarkLedger;
 
 enum class ColumnKind {
     Name,         // the file's name
-    Size,         // FormatThousands of the size, right-aligned
+    Size,         // SizeText of the size in the model's units, right-aligned
     ModifiedDate, // short date
     ModifiedTime, // long time
     AccessDate,   // short date, empty when not recorded
@@ -75,6 +76,10 @@ public:
     // The 16 x 16 picture a marked row shows in its mark column.
     static const QImage& markPicture();
 
+    // How the Size column shows sizes; a change redraws it.
+    void setSizeUnits(SizeUnits units);
+    SizeUnits sizeUnits() const { return sizeUnits_; }
+
     // The text of a cell as shown (also used for printing).
     QString cellText(int row, int column) const;
 
@@ -91,6 +96,7 @@ private:
     std::vector<uint32_t> order_;
     std::vector<uint32_t> groups_; // by grid row; empty when the list has none
     size_t appendedFrom_ = 0;    // rows up to here have been announced to views
+    SizeUnits sizeUnits_ = SizeUnits::Bytes;
 };
 
 } // namespace quillon

@@ -44,8 +44,9 @@ std::vector<ColouredBars::Bar> ClassBars(const std::vector<QString>& labels,
 } // namespace
 
 BarListingPage::BarListingPage(const Names& names, const StatTallies& tallies,
-                               const QStringList& titles, int rows, QWidget* parent)
-    : QWidget(parent), tallies_(tallies) {
+                               const SizeUnits& units, const QStringList& titles, int rows,
+                               QWidget* parent)
+    : QWidget(parent), tallies_(tallies), units_(units) {
     setObjectName(names.page);
     QChart* chart = MakeChart();
     bars_ = new ColouredBars(chart, /*axes=*/true, /*legend=*/true);
@@ -90,8 +91,9 @@ void BarListingPage::setControlsEnabled(bool enabled) {
     for (QRadioButton* radio : {bySize_, byCount_, listing_}) radio->setEnabled(enabled);
 }
 
-SizesPage::SizesPage(const StatTallies& tallies, QWidget* parent)
+SizesPage::SizesPage(const StatTallies& tallies, const SizeUnits& units, QWidget* parent)
     : BarListingPage({"pgSizes", "Chart1", "rgSize1", "rgSize2", "rgSize0", "gridSizes"}, tallies,
+                     units,
                      {"File size", "Total file size", "Number of files"}, kSizeClasses, parent) {
     fillGridSizes();
 }
@@ -101,7 +103,7 @@ void SizesPage::doFileSizes() {
     rgSizesClick();
 }
 
-void SizesPage::fillGridSizes() { FillListing(grid_, SizeListing(tallies_)); }
+void SizesPage::fillGridSizes() { FillListing(grid_, SizeListing(tallies_, units_)); }
 
 void SizesPage::fillChart() {
     const bool bySize = choice() == ChartChoice::BySize;
@@ -148,8 +150,9 @@ QString ChartTitle(DateKind kind, bool bySize) {
 
 } // namespace
 
-DatePage::DatePage(DateKind kind, const StatTallies& tallies, QWidget* parent)
-    : BarListingPage(DateNames(kind), tallies,
+DatePage::DatePage(DateKind kind, const StatTallies& tallies, const SizeUnits& units,
+                   QWidget* parent)
+    : BarListingPage(DateNames(kind), tallies, units,
                      {ListingTitle(kind), "Total file size", "Number of files"}, kAgeClasses,
                      parent),
       kind_(kind) {
@@ -185,7 +188,7 @@ void DatePage::refresh() {
 
 void DatePage::fillGridDates() {
     grid_->setHorizontalHeaderLabels({ListingTitle(kind_), "Total file size", "Number of files"});
-    FillListing(grid_, AgeListing(counts(), bytes()));
+    FillListing(grid_, AgeListing(counts(), bytes(), units_));
 }
 
 void DatePage::fillChart() {
@@ -202,8 +205,8 @@ void DatePage::fillChart() {
     bars_->setBars(ClassBars(labels, values, initAColors(true), 1, bySize));
 }
 
-CombinedPage::CombinedPage(const StatTallies& tallies, QWidget* parent)
-    : QWidget(parent), tallies_(tallies) {
+CombinedPage::CombinedPage(const StatTallies& tallies, const SizeUnits& units, QWidget* parent)
+    : QWidget(parent), tallies_(tallies), units_(units) {
     setObjectName("pgCombined");
     QChart* chart = MakeChart();
     chart->setTitle("Combination Access/Created/Modified Chart");
@@ -212,11 +215,11 @@ CombinedPage::CombinedPage(const StatTallies& tallies, QWidget* parent)
     series_ = new QHorizontalBarSeries;
     series_->setBarWidth(0.8);
     Series8 = new QBarSet("Modified");
-    Series8->setColor(QColor(0xFF, 0x00, 0x00));
+    SetDesignedColour(chart, Series8, QColor(0xFF, 0x00, 0x00));
     Series7 = new QBarSet("Created");
-    Series7->setColor(QColor(0x00, 0xFF, 0x00));
+    SetDesignedColour(chart, Series7, QColor(0x00, 0xFF, 0x00));
     Series6 = new QBarSet("Accessed");
-    Series6->setColor(QColor(0x00, 0x00, 0xFF));
+    SetDesignedColour(chart, Series6, QColor(0x00, 0x00, 0xFF));
     // The first set is drawn lowest in each group.
     series_->append(Series6);
     series_->append(Series7);
@@ -268,7 +271,9 @@ void CombinedPage::refresh() {
     rgCombineClick();
 }
 
-void CombinedPage::fillCombinedGridDates() { FillListing(gridCombine, CombinedListing(tallies_)); }
+void CombinedPage::fillCombinedGridDates() {
+    FillListing(gridCombine, CombinedListing(tallies_, units_));
+}
 
 void CombinedPage::rgCombineClick() {
     const bool listing = choice() == ChartChoice::Listing;

@@ -44,14 +44,16 @@ public:
     };
 
 protected:
-    BarListingPage(const Names& names, const StatTallies& tallies, const QStringList& titles,
-                   int rows, QWidget* parent);
+    // `units`: how the window shows sizes, as it stands when a listing is filled.
+    BarListingPage(const Names& names, const StatTallies& tallies, const SizeUnits& units,
+                   const QStringList& titles, int rows, QWidget* parent);
     // Shows the grid for "Listing", the chart otherwise, and builds the chart.
     void showChoice();
     virtual void fillChart() = 0;
     void addInfoButton(QPushButton* button);
 
     const StatTallies& tallies_;
+    const SizeUnits& units_;
     StatChartView* chartView_;
     ColouredBars* bars_;
     QRadioButton* bySize_;
@@ -67,7 +69,8 @@ private:
 class SizesPage : public BarListingPage {
     Q_OBJECT
 public:
-    SizesPage(const StatTallies& tallies, QWidget* parent = nullptr);
+    SizesPage(const StatTallies& tallies, const SizeUnits& units = kByteUnits,
+              QWidget* parent = nullptr);
     void refresh() override { doFileSizes(); }
     void doFileSizes();
     void fillGridSizes();
@@ -83,7 +86,8 @@ enum class DateKind { Accessed, Created, Modified };
 class DatePage : public BarListingPage {
     Q_OBJECT
 public:
-    DatePage(DateKind kind, const StatTallies& tallies, QWidget* parent = nullptr);
+    DatePage(DateKind kind, const StatTallies& tallies, const SizeUnits& units = kByteUnits,
+             QWidget* parent = nullptr);
     void refresh() override;
     void fillGridDates();
     void rgAccessClick() { showChoice(); }
@@ -102,7 +106,8 @@ private:
 class CombinedPage : public QWidget {
     Q_OBJECT
 public:
-    CombinedPage(const StatTallies& tallies, QWidget* parent = nullptr);
+    CombinedPage(const StatTallies& tallies, const SizeUnits& units = kByteUnits,
+                 QWidget* parent = nullptr);
     void refresh();
     void fillCombinedGridDates();
     void rgCombineClick();
@@ -115,6 +120,7 @@ private:
     void fillChart();
 
     const StatTallies& tallies_;
+    const SizeUnits& units_;
     StatChartView* chartCombine;
     QHorizontalBarSeries* series_;
     QBarSet* Series8;

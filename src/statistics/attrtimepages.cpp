@@ -34,8 +34,8 @@ std::vector<ColouredBars::Bar> AttributeBars(const std::array<double, 4>& shares
 
 } // namespace
 
-AttributePage::AttributePage(const StatTallies& tallies, QWidget* parent)
-    : QWidget(parent), tallies_(tallies) {
+AttributePage::AttributePage(const StatTallies& tallies, const SizeUnits& units, QWidget* parent)
+    : QWidget(parent), tallies_(tallies), units_(units) {
     setObjectName("pgAttribute");
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(14);
@@ -93,7 +93,7 @@ void AttributePage::doFileAttrs() {
                                        tallies_.szArchive};
     for (size_t i = 0; i < 4; ++i) {
         lblN[i]->setText(FormatThousands(counts[i]));
-        lblSz[i]->setText(FormatThousands(bytes[i]));
+        lblSz[i]->setText(SizeText(bytes[i], units_));
     }
     // A file with several attributes counts under each: the shares are of
     // these sums, not of all files.
@@ -118,13 +118,13 @@ TimePage::TimePage(const StatTallies& tallies, QWidget* parent) : QWidget(parent
     chart->legend()->setAlignment(Qt::AlignTop);
     Series12 = new QLineSeries;
     Series12->setName("Access Time");
-    Series12->setColor(QColor(0, 0, 0xFF));
+    SetDesignedColour(chart, Series12, QColor(0, 0, 0xFF));
     Series11 = new QLineSeries;
     Series11->setName("Created time");
-    Series11->setColor(QColor(0, 0x80, 0));
+    SetDesignedColour(chart, Series11, QColor(0, 0x80, 0));
     Series10 = new QLineSeries;
     Series10->setName("Modified time");
-    Series10->setColor(QColor(0xFF, 0, 0));
+    SetDesignedColour(chart, Series10, QColor(0xFF, 0, 0));
     // A label every two hours: 48 turned labels side by side would each get
     // less room than one line of text and be cut to nothing.
     auto* hours = new QCategoryAxis;

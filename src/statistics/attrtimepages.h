@@ -20,13 +20,15 @@ class StatChartView;
 class AttributePage : public QWidget {
     Q_OBJECT
 public:
-    AttributePage(const StatTallies& tallies, QWidget* parent = nullptr);
+    AttributePage(const StatTallies& tallies, const SizeUnits& units = kByteUnits,
+                  QWidget* parent = nullptr);
     void doFileAttrs();
     ColouredBars* countBars() const { return HorizBarSeries4; }
     ColouredBars* sizeBars() const { return HorizBarSeries5; }
 
 private:
     const StatTallies& tallies_;
+    const SizeUnits& units_;
     // Read-only, hidden, system, archive.
     std::array<QLabel*, 4> lblN;
     std::array<QLabel*, 4> lblSz;

@@ -1,6 +1,9 @@
 #include "statistics/charts.h"
+#include "shell/palettecolours.h"
 #include "statistics/views.h"
 #include <QBarCategoryAxis>
+#include <QAbstractAxis>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
@@ -12,7 +15,9 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QValueAxis>
+#include <QXYSeries>
 #include <algorithm>
+#include <optional>
 
 namespace quillon {
 
@@ -20,6 +25,38 @@ namespace {
 
 // Slices smaller than this share (percent) get their label only on hover.
 constexpr double kLabelledShare = 3.0;
+
+// The colour a series part was given, as designed for a light window.
+constexpr const char* kDesignedColour = "designedColour";
+
+QColor ChartText(const QChart* chart) { return chart->palette().color(QPalette::WindowText); }
+
+// The colour a part was designed with, as drawn on the palette; nothing for
+// a part coloured otherwise.
+std::optional<QColor> DrawnColour(const QObject* part, const QPalette& palette) {
+    const QVariant designed = part->property(kDesignedColour);
+    if (!designed.isValid()) return std::nullopt;
+    return OnWindow(designed.value<QColor>(), palette);
+}
+
+void Recolour(QBarSet* set, const QPalette& palette) {
+    if (const auto colour = DrawnColour(set, palette)) {
+        set->setColor(*colour);
+        set->setBorderColor(colour->darker(140));
+    }
+}
+
+void Recolour(QPieSlice* slice, const QPalette& palette) {
+    slice->setLabelColor(palette.color(QPalette::WindowText));
+    if (const auto colour = DrawnColour(slice, palette)) {
+        slice->setColor(*colour);
+        slice->setBorderColor(colour->darker(150));
+    }
+}
+
+void Recolour(QXYSeries* line, const QPalette& palette) {
+    if (const auto colour = DrawnColour(line, palette)) line->setColor(*colour);
+}
 
 // A mark: its text on a small box of its own colour.
 class MarkItem : public QGraphicsItem {
@@ -34,6 +71,9 @@ public:
     }
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), size_); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QColor foreground = foreground_.isValid()
+                                      ? foreground_
+                                      : ChartText(static_cast<const QChart*>(parentItem()));
         if (background_.alpha() > 0) painter->fillRect(boundingRect(), background_);
         painter->setFont(font_);
         // Inside a bar the text stands out in white on a dark shadow.
@@ -42,7 +82,7 @@ public:
             painter->drawText(boundingRect().translated(1, 1), Qt::AlignCenter, text_);
             painter->setPen(Qt::white);
         } else {
-            painter->setPen(foreground_);
+            painter->setPen(foreground);
         }
         painter->drawText(boundingRect(), Qt::AlignCenter, text_);
     }
@@ -74,6 +114,59 @@ StatChartView::StatChartView(QChart* chart, QWidget* parent) : QChartView(chart,
 void StatChartView::mousePressEvent(QMouseEvent* event) {
     QChartView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) emit clicked();
+}
+
+void StatChartView::changeEvent(QEvent* event) {
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) ApplyPaletteToChart(chart(), palette());
+}
+
+void StatChartView::showEvent(QShowEvent* event) {
+    // Axes and series a page added after making the view are coloured too.
+    ApplyPaletteToChart(chart(), palette());
+    QChartView::showEvent(event);
+}
+
+void ApplyPaletteToChart(QChart* chart, const QPalette& palette) {
+    if (!chart) return;
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor lines = palette.color(QPalette::Mid);
+    chart->setPalette(palette);
+    chart->setBackgroundBrush(palette.brush(QPalette::Base));
+    chart->setBackgroundPen(Qt::NoPen);
+    chart->setTitleBrush(text);
+    chart->legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(lines);
+        axis->setGridLineColor(lines);
+    }
+    for (QAbstractSeries* series : chart->series()) {
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            for (QBarSet* set : bars->barSets()) Recolour(set, palette);
+        } else if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+            for (QPieSlice* slice : pie->slices()) Recolour(slice, palette);
+        } else if (auto* line = qobject_cast<QXYSeries*>(series)) {
+            Recolour(line, palette);
+        }
+    }
+    chart->update();
+}
+
+void SetDesignedColour(QChart* chart, QBarSet* set, const QColor& designed) {
+    set->setProperty(kDesignedColour, designed);
+    Recolour(set, chart->palette());
+}
+
+void SetDesignedColour(QChart* chart, QPieSlice* slice, const QColor& designed) {
+    slice->setProperty(kDesignedColour, designed);
+    Recolour(slice, chart->palette());
+}
+
+void SetDesignedColour(QChart* chart, QXYSeries* line, const QColor& designed) {
+    line->setProperty(kDesignedColour, designed);
+    Recolour(line, chart->palette());
 }
 
 QChart* MakeChart() {
@@ -181,8 +274,7 @@ void ColouredBars::setBars(const std::vector<Bar>& bars) {
         QList<qreal> values(n, 0.0);
         values[i] = bar.value;
         set->append(values);
-        set->setColor(bar.colour);
-        set->setBorderColor(bar.colour.darker(140));
+        SetDesignedColour(chart_, set, bar.colour);
         series_->append(set);
     }
     // Room on the right for the marks.
@@ -195,7 +287,7 @@ void ColouredBars::setBars(const std::vector<Bar>& bars) {
 }
 
 TurningPie::TurningPie(QChart* chart, double startAngle)
-    : QObject(chart), series_(new QPieSeries), angle_(static_cast<int>(startAngle)) {
+    : QObject(chart), chart_(chart), series_(new QPieSeries), angle_(static_cast<int>(startAngle)) {
     series_->setPieSize(0.62);
     chart->addSeries(series_);
     chart->setDropShadowEnabled(true);
@@ -210,8 +302,7 @@ void TurningPie::setSlices(const std::vector<PieSlice>& slices) {
         const double share = PercentOf(slice.value, total);
         auto* s = new QPieSlice(
             (slice.label + "  " + PercentText(share, 1)).toHtmlEscaped(), slice.value);
-        s->setColor(slice.colour);
-        s->setBorderColor(slice.colour.darker(150));
+        SetDesignedColour(chart_, s, slice.colour);
         // Labels of thin slices would lie on top of each other; those show
         // while the pointer is over their slice.
         const bool wide = share >= kLabelledShare;

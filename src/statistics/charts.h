@@ -3,7 +3,9 @@
 // their own with a text mark beside them, pies that turn, and a view that
 // reports clicks. Marks are the pages' own items placed from the chart's
 // value mapping, so they show grouped numbers and percentages however the
-// chart is laid out.
+// chart is laid out. Every chart takes its colours from the palette of its
+// view: background, texts and axes, and the series colours (chosen for a
+// light window) lifted on a dark one.
 #include <QChart>
 #include <QChartView>
 #include <QColor>
@@ -14,10 +16,13 @@
 
 class QAbstractSeries;
 class QBarCategoryAxis;
+class QBarSet;
 class QGraphicsItem;
 class QHorizontalStackedBarSeries;
 class QPieSeries;
+class QPieSlice;
 class QValueAxis;
+class QXYSeries;
 
 namespace quillon {
 
@@ -33,7 +38,19 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
+
+// Gives a chart the palette's colours: the background (the palette's base),
+// the title, legend, axes, grid and marks in its text colours, and every
+// colour set with SetDesignedColour drawn for that palette (OnWindow).
+void ApplyPaletteToChart(QChart* chart, const QPalette& palette);
+// Colours a bar set, a pie slice or a line as designed for a light window,
+// drawn for the chart's palette; kept, so another palette colours it again.
+void SetDesignedColour(QChart* chart, QBarSet* set, const QColor& designed);
+void SetDesignedColour(QChart* chart, QPieSlice* slice, const QColor& designed);
+void SetDesignedColour(QChart* chart, QXYSeries* line, const QColor& designed);
 
 // A chart with no margins to speak of, no animation and the window's font.
 QChart* MakeChart();
@@ -47,8 +64,9 @@ public:
     enum class Place { RightOf, Centred };
     explicit ChartMarks(QChart* chart);
     void clear();
+    // No foreground: the chart's text colour.
     void add(QAbstractSeries* series, QPointF value, const QString& text, Place place,
-             const QColor& background = Qt::transparent, const QColor& foreground = Qt::black);
+             const QColor& background = Qt::transparent, const QColor& foreground = QColor());
     void setVisible(bool visible);
     // Puts every mark where its value is now drawn.
     void place();
@@ -108,6 +126,7 @@ public:
     void turn() { setAngle((angle_ + 1) % 360); }
 
 private:
+    QChart* chart_;
     QPieSeries* series_;
     int angle_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "scan/scancontrol.h"
 #include "shell/dialogs.h"
 #include "shell/handlers.h"
+#include "shell/palettecolours.h"
 #include "shell/printing.h"
 #include "shell/routines.h"
 #include "statistics/agepages.h"
@@ -76,20 +77,22 @@ TfrmStatistics::TfrmStatistics(SavingsBook savings, QWidget* parent) : QDialog(p
                    Qt::WindowCloseButtonHint);
     setWindowTitle("File Statistics Not Yet Collected");
     resize(780, 560);
+    FollowSizeUnits(this, [this](SizeUnits units) { setSizeUnits(units); });
 
     OvcNotebook1 = new QTabWidget(this);
     OvcNotebook1->setObjectName("OvcNotebook1");
     OvcNotebook1->setUsesScrollButtons(false);
     OvcNotebook1->tabBar()->setExpanding(false);
     pgSpace = new SpacePage;
-    pgDeleted = new SavingsPage(std::move(savings));
-    pgTypes = new TypesPage;
-    pgSizes = new SizesPage(tallies_);
-    pgOverhang = new OverhangPage(tallies_);
-    pgDates = {new DatePage(DateKind::Accessed, tallies_), new DatePage(DateKind::Created, tallies_),
-               new DatePage(DateKind::Modified, tallies_)};
-    pgCombined = new CombinedPage(tallies_);
-    pgAttribute = new AttributePage(tallies_);
+    pgDeleted = new SavingsPage(std::move(savings), sizeUnits_);
+    pgTypes = new TypesPage(sizeUnits_);
+    pgSizes = new SizesPage(tallies_, sizeUnits_);
+    pgOverhang = new OverhangPage(tallies_, sizeUnits_);
+    pgDates = {new DatePage(DateKind::Accessed, tallies_, sizeUnits_),
+               new DatePage(DateKind::Created, tallies_, sizeUnits_),
+               new DatePage(DateKind::Modified, tallies_, sizeUnits_)};
+    pgCombined = new CombinedPage(tallies_, sizeUnits_);
+    pgAttribute = new AttributePage(tallies_, sizeUnits_);
     pgTime = new TimePage(tallies_);
     QWidget* pages[] = {pgSpace,    pgDeleted,  pgTypes,    pgSizes,    pgOverhang, pgDates[0],
                         pgDates[1], pgDates[2], pgCombined, pgAttribute, pgTime};
@@ -231,9 +234,11 @@ bool TfrmStatistics::barTimerRunning() const { return Timer2->isActive(); }
 
 void TfrmStatistics::colourActiveTab() {
     QTabBar* tabs = OvcNotebook1->tabBar();
-    const QColor normal = tabs->palette().color(QPalette::WindowText);
+    // The window's palette: in a change of palette the tabs may learn of it later.
+    const QColor normal = palette().color(QPalette::WindowText);
+    const QColor current = WarningText(palette());
     for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabTextColor(i, i == tabs->currentIndex() ? QColor(Qt::red) : normal);
+        tabs->setTabTextColor(i, i == tabs->currentIndex() ? current : normal);
 }
 
 void TfrmStatistics::OvcNotebook1PageChanged(int index) {
@@ -266,6 +271,12 @@ void TfrmStatistics::placeNotYet() {
     QRect area = OvcNotebook1->rect();
     area.setTop(OvcNotebook1->tabBar()->geometry().bottom() + 1);
     pnlNotYet->setGeometry(area);
+}
+
+void TfrmStatistics::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The tabs' text colours are set one by one: a new palette sets them again.
+    if (event->type() == QEvent::PaletteChange) colourActiveTab();
 }
 
 bool TfrmStatistics::eventFilter(QObject* watched, QEvent* event) {
@@ -433,6 +444,20 @@ void TfrmStatistics::refreshViews() {
     pgTypes->SortbyExtensionClick(TypeSort::Extension);
 }
 
+void TfrmStatistics::setSizeUnits(SizeUnits units) {
+    if (units == sizeUnits_) return;
+    sizeUnits_ = units;
+    pgDeleted->showFilesDeleted();
+    // Before the first collection the pages show nothing to redo.
+    if (!statsCollected_ || scanning_) return;
+    pgTypes->refillGrid();
+    pgSizes->fillGridSizes();
+    for (DatePage* page : pgDates) page->fillGridDates();
+    pgCombined->fillCombinedGridDates();
+    pgAttribute->doFileAttrs();
+    if (pageEnabled(StatPage::Overhang)) pgOverhang->doOverHang(clusterSize_);
+}
+
 void TfrmStatistics::disenable(bool enabled) {
     btPrint->setEnabled(enabled);
     btOK->setEnabled(enabled);
@@ -511,10 +536,12 @@ void TfrmStatistics::changeBackgroundColor(const QColor& colour) {
 }
 
 bool TfrmStatistics::printPageImage(QPrinter& printer) {
-    // The page as it looks, on white paper rather than the window's grey.
-    changeBackgroundColor(Qt::white);
+    // The page as it looks, on white paper rather than the window's grey; a
+    // dark window's light texts would not read on white, so it prints as shown.
+    const bool whiten = !IsDarkPalette(palette());
+    if (whiten) changeBackgroundColor(Qt::white);
     const QPixmap image = grab();
-    changeBackgroundColor(QApplication::palette().color(QPalette::Window));
+    if (whiten) changeBackgroundColor(QApplication::palette().color(QPalette::Window));
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const QRect page = painter.viewport();

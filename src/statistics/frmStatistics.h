@@ -4,6 +4,7 @@
 // walks the drives into the tallies and refreshes the eleven pages from
 // them; the "Space" and "Deleted" pages need no collection.
 #include "shell/savings.h"
+#include "shell/sizetext.h"
 #include "statistics/collect.h"
 #include "statistics/tallies.h"
 #include <QDialog>
@@ -81,6 +82,11 @@ public:
     // Walker threads per drive; 0 = the walk's default.
     void setWalkThreads(unsigned threads) { collector_.setThreads(threads); }
 
+    // How the pages show sizes, as the opener hands it the setting (bytes
+    // until told); later changes of the setting reach the window by themselves.
+    void setSizeUnits(SizeUnits units);
+    SizeUnits sizeUnits() const { return sizeUnits_; }
+
     // The launcher went away: stop a run and close, so the program can end.
     void launcherClosing();
 
@@ -89,6 +95,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void clearVariables();
@@ -131,6 +138,7 @@ private:
     CollectRules rules_;
 
     StatTallies tallies_;
+    SizeUnits sizeUnits_ = SizeUnits::Bytes; // the pages read it when they fill
     DriveCollector collector_;
     QString currentDrive_;
     int64_t clusterSize_ = 0;

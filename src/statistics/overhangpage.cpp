@@ -42,8 +42,8 @@ QPixmap ArrowPicture(int height, qreal ratio) {
 
 } // namespace
 
-OverhangPage::OverhangPage(const StatTallies& tallies, QWidget* parent)
-    : QWidget(parent), tallies_(tallies) {
+OverhangPage::OverhangPage(const StatTallies& tallies, const SizeUnits& units, QWidget* parent)
+    : QWidget(parent), tallies_(tallies), units_(units) {
     setObjectName("pgOverhang");
     QLabel* heading = MakeHeading("lbOverhangTitle", "Cluster overhang for FAT and FAT32 drives", this);
 
@@ -114,9 +114,8 @@ OverhangPage::OverhangPage(const StatTallies& tallies, QWidget* parent)
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setPlainText(kOverhangMemo.join("\n\n"));
-    QPalette memo = Memo1->palette();
-    memo.setColor(QPalette::Base, memo.color(QPalette::Window));
-    Memo1->setPalette(memo);
+    // On the window's background, whatever palette comes later.
+    Memo1->viewport()->setBackgroundRole(QPalette::Window);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -145,7 +144,7 @@ void OverhangPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool OverhangPage::doOverHang(int64_t clusterSize) {
-    const OverhangFigures figures = ComputeOverhang(tallies_, clusterSize);
+    const OverhangFigures figures = ComputeOverhang(tallies_, clusterSize, units_);
     if (!figures.applicable) return false;
     for (size_t i = 0; i < 5; ++i) lblOver[i]->setText(figures.wasted[i]);
     drawClusterArrow(figures.arrowRow);

@@ -18,7 +18,8 @@ class StatChartView;
 class OverhangPage : public QWidget {
     Q_OBJECT
 public:
-    OverhangPage(const StatTallies& tallies, QWidget* parent = nullptr);
+    OverhangPage(const StatTallies& tallies, const SizeUnits& units = kByteUnits,
+                 QWidget* parent = nullptr);
     // Fills the page; false when the counted files hold no bytes (the page
     // is then to be disabled).
     bool doOverHang(int64_t clusterSize);
@@ -33,6 +34,7 @@ private:
     void drawClusterArrow(std::optional<int> row);
 
     const StatTallies& tallies_;
+    const SizeUnits& units_;
     QGridLayout* table_;
     std::array<QLabel*, 5> lblCSize;
     std::array<QLabel*, 5> lblOver;

@@ -25,8 +25,8 @@ QLineEdit* Figure(const char* name, const QString& what, QWidget* parent) {
 }
 } // namespace
 
-SavingsPage::SavingsPage(SavingsBook book, QWidget* parent)
-    : QWidget(parent), book_(std::move(book)) {
+SavingsPage::SavingsPage(SavingsBook book, const SizeUnits& units, QWidget* parent)
+    : QWidget(parent), book_(std::move(book)), units_(units) {
     setObjectName("pgDeleted");
     lbHeading = MakeHeading("lbSavingsTitle", "Files processed by Quillon", this);
     edNdelete = Figure("edNdelete", "Deleted files, number", this);
@@ -68,7 +68,8 @@ SavingsPage::SavingsPage(SavingsBook book, QWidget* parent)
 }
 
 void SavingsPage::showFilesDeleted() {
-    const SavingsTexts texts = ComputeSavingsTexts(book_.read ? book_.read() : SavingsTotals{});
+    const SavingsTexts texts =
+        ComputeSavingsTexts(book_.read ? book_.read() : SavingsTotals{}, units_);
     lblSince1->setText(texts.since1);
     lblZipSince->setText(texts.zipSince);
     edNdelete->setText(texts.nDelete);

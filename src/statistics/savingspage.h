@@ -3,6 +3,7 @@
 // bytes deleted, sent to the trash and zipped), read from the savings book
 // each time the page is shown, and the button that resets the totals.
 #include "shell/savings.h"
+#include "shell/sizetext.h"
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +15,9 @@ namespace quillon {
 class SavingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SavingsPage(SavingsBook book, QWidget* parent = nullptr);
+    // `units`: how the window shows sizes, as it stands when the page is filled.
+    explicit SavingsPage(SavingsBook book, const SizeUnits& units = kByteUnits,
+                         QWidget* parent = nullptr);
     void showFilesDeleted();
     void Button1Click();
     void setControlsEnabled(bool enabled);
@@ -32,6 +35,7 @@ private:
     QPushButton* Button1;
 
     SavingsBook book_;
+    const SizeUnits& units_;
 };
 
 } // namespace quillon

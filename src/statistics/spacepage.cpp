@@ -1,5 +1,6 @@
 #include "statistics/spacepage.h"
 #include "platform/drives.h"
+#include "shell/palettecolours.h"
 #include "shell/routines.h"
 #include "shell/widgets.h"
 #include "statistics/charts.h"
@@ -19,6 +20,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
@@ -27,14 +29,12 @@ namespace {
 const QColor kFreeColour(0xFF, 0x00, 0xFF); // fuchsia
 const QColor kUsedColour(0x00, 0x00, 0xFF); // blue
 
-QFrame* ColourSquare(const char* name, const QColor& colour, QWidget* parent) {
+// The square beside a figure, in its bars' colour (set by applyPaletteColours).
+QFrame* ColourSquare(const char* name, QWidget* parent) {
     auto* square = new QFrame(parent);
     square->setObjectName(name);
     square->setFrameShape(QFrame::Box);
     square->setAutoFillBackground(true);
-    QPalette palette = square->palette();
-    palette.setColor(QPalette::Window, colour);
-    square->setPalette(palette);
     const int side = square->fontMetrics().height();
     square->setFixedSize(side, side);
     return square;
@@ -66,11 +66,12 @@ SpacePage::SpacePage(QWidget* parent) : QWidget(parent) {
     lblFreeC = MakeLabel("lblFreeC", "Free Space:", this);
     lblFree = MakeLabel("lblFree", QString(), this);
     lblPct = MakeLabel("lblPct", QString(), this);
-    Panel1 = ColourSquare("Panel1", kFreeColour, this);
+    Panel1 = ColourSquare("Panel1", this);
     Label26 = MakeLabel("Label26", "Used Space:", this);
     lblUsed = MakeLabel("lblUsed", QString(), this);
     lblPct2 = MakeLabel("lblPct2", QString(), this);
-    Panel2 = ColourSquare("Panel2", kUsedColour, this);
+    Panel2 = ColourSquare("Panel2", this);
+    applyPaletteColours();
     for (QLabel* figure : {lblTotal, lblFree, lblUsed}) {
         figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont bold = figure->font();
@@ -82,9 +83,9 @@ SpacePage::SpacePage(QWidget* parent) : QWidget(parent) {
     QChart* bars = MakeChart();
     spaceSeries_ = new QStackedBarSeries;
     Series4 = new QBarSet("Free space");
-    Series4->setColor(kFreeColour);
+    SetDesignedColour(bars, Series4, kFreeColour);
     Series5 = new QBarSet("Used space");
-    Series5->setColor(kUsedColour);
+    SetDesignedColour(bars, Series5, kUsedColour);
     spaceSeries_->append(Series4);
     spaceSeries_->append(Series5);
     spaceSeries_->setBarWidth(0.6);
@@ -227,17 +228,34 @@ void SpacePage::doDiskSize() {
         lblPct->setText(unit + " ");
         lblUsed->setText(figures_.usedText());
         lblPct2->setText(unit + " ");
-        const QColor figureColour = figures_.lowSpace() ? Qt::red : Qt::black;
-        for (QLabel* label : {lblFree, lblPct}) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, figureColour);
-            label->setPalette(palette);
-        }
     }
+    applyPaletteColours();
     Series3->setSlices(slices);
     applyDepth();
     inDiskSize_ = false;
     rgSpaceClick();
+}
+
+void SpacePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyPaletteColours();
+}
+
+void SpacePage::applyPaletteColours() {
+    const QPalette& page = palette();
+    for (const auto& [square, designed] : {std::pair{Panel1, kFreeColour}, std::pair{Panel2, kUsedColour}}) {
+        QPalette colours = page;
+        colours.setColor(QPalette::Window, OnWindow(designed, page));
+        square->setPalette(colours);
+    }
+    // The free figure warns in red when little space is left; else the page's text.
+    for (QLabel* label : {lblFree, lblPct}) {
+        QPalette colours = page;
+        colours.setColor(QPalette::WindowText, !figures_.empty() && figures_.lowSpace()
+                                                   ? WarningText(page)
+                                                   : page.color(QPalette::WindowText));
+        label->setPalette(colours);
+    }
 }
 
 void SpacePage::applyDepth() {

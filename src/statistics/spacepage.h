@@ -54,8 +54,13 @@ signals:
     void barGrowthWanted();
     void pieClicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyDepth();
+    // The colour squares and the free figure in the palette's colours.
+    void applyPaletteColours();
 
     QFrame* pnlDrives;
     QListWidget* pckStatDrive;

@@ -8,6 +8,7 @@ namespace quillon {
 void RegisterStatisticsTools(SavingsBook savings) {
     RegisterTool("btStatistic", [savings](QWidget* launcher) {
         TfrmStatistics& window = StatisticsWindow(savings);
+        window.setSizeUnits(SizeUnitsSetting());
         if (launcher) {
             // The window outlives no launcher: when the launcher closes, a run
             // stops and the window closes, so the program can end.

@@ -47,7 +47,7 @@ TypeSort SortFor(TypeDisplay display) {
 
 } // namespace
 
-TypesPage::TypesPage(QWidget* parent) : QWidget(parent) {
+TypesPage::TypesPage(const SizeUnits& units, QWidget* parent) : QWidget(parent), units_(units) {
     setObjectName("pgTypes");
 
     gridTypes = new QTableWidget(1, 5, this);
@@ -159,9 +159,9 @@ void TypesPage::fillGrid() {
         const auto r = static_cast<int>(i);
         gridTypes->setItem(r, 0, Cell(row.extensionText(), 0));
         gridTypes->setItem(r, 1, Cell(row.type, 1));
-        gridTypes->setItem(r, 2, Cell(row.sizeText(), 2));
+        gridTypes->setItem(r, 2, Cell(row.sizeText(units_), 2));
         gridTypes->setItem(r, 3, Cell(row.countText(), 3));
-        gridTypes->setItem(r, 4, Cell(row.averageText(), 4));
+        gridTypes->setItem(r, 4, Cell(row.averageText(units_), 4));
     }
     for (int c = 0; c < 5; ++c) gridTypes->setItem(static_cast<int>(rows_.size()), c, Cell({}, c, true));
 }
@@ -187,8 +187,7 @@ void TypesPage::SortbyExtensionClick(TypeSort sort) {
     {
         WaitCursor wait;
         SortTypeRows(rows_, sort);
-        fillGrid();
-        if (display() == TypeDisplay::Listing) doTotals();
+        refillGrid();
     }
     sortItems[static_cast<size_t>(sort)]->setChecked(true);
 }
@@ -197,8 +196,13 @@ void TypesPage::doTotals() {
     const TypeTotalsRow totals = TypeRowTotals(rows_);
     const int r = static_cast<int>(rows_.size());
     gridTypes->item(r, 1)->setText("Totals");
-    gridTypes->item(r, 2)->setText(FormatThousands(totals.bytes));
+    gridTypes->item(r, 2)->setText(SizeText(totals.bytes, units_));
     gridTypes->item(r, 3)->setText(FormatThousands(totals.count));
+}
+
+void TypesPage::refillGrid() {
+    fillGrid();
+    if (display() == TypeDisplay::Listing) doTotals();
 }
 
 void TypesPage::ScrollBar2Change(int position) {

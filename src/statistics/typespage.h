@@ -23,7 +23,8 @@ class TurningPie;
 class TypesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TypesPage(QWidget* parent = nullptr);
+    // `units`: how the window shows sizes, as it stands when the grid is filled.
+    explicit TypesPage(const SizeUnits& units = kByteUnits, QWidget* parent = nullptr);
 
     // The grid's titles.
     void setTitles();
@@ -34,6 +35,8 @@ public:
     void rgTypesClick();
     void SortbyExtensionClick(TypeSort sort);
     void doTotals();
+    // The grid's cells again, in the order they are in (sizes shown anew).
+    void refillGrid();
     void ScrollBar2Change(int position);
 
     TypeDisplay display() const;
@@ -67,6 +70,7 @@ private:
     std::array<QAction*, 5> sortItems;
 
     std::vector<TypeRow> rows_;
+    const SizeUnits& units_;
 };
 
 } // namespace quillon

@@ -82,10 +82,12 @@ double TypeRow::average() const {
     return count > 0 ? static_cast<double>(bytes) / static_cast<double>(count) : 0.0;
 }
 
-QString TypeRow::sizeText() const { return FormatThousands(bytes); }
+QString TypeRow::sizeText(SizeUnits units) const { return SizeText(bytes, units); }
 QString TypeRow::countText() const { return FormatThousands(count); }
-QString TypeRow::averageText() const {
-    return count > 0 ? FormatThousandsFloat(average()) : QString("0");
+QString TypeRow::averageText(SizeUnits units) const {
+    if (count <= 0) return "0";
+    return units == SizeUnits::Bytes ? FormatThousandsFloat(average())
+                                     : SizeText(std::llround(average()), units);
 }
 
 std::vector<TypeRow> TypeRows(const StatTallies& tallies) {
@@ -154,30 +156,30 @@ std::vector<PieSlice> TypePieSlices(const std::vector<TypeRow>& rows, TypeDispla
     return slices;
 }
 
-ListingRows SizeListing(const StatTallies& tallies) {
+ListingRows SizeListing(const StatTallies& tallies, SizeUnits units) {
     ListingRows rows;
     for (int k = kSizeClasses; k >= 1; --k)
-        rows.push_back({SizeClassLabel(k), FormatThousands(tallies.sizeBytes[static_cast<size_t>(k)]),
+        rows.push_back({SizeClassLabel(k), SizeText(tallies.sizeBytes[static_cast<size_t>(k)], units),
                         FormatThousands(tallies.sizeCount[static_cast<size_t>(k)])});
     return rows;
 }
 
 ListingRows AgeListing(const std::array<int64_t, kAgeClasses>& counts,
-                       const std::array<int64_t, kAgeClasses>& bytes) {
+                       const std::array<int64_t, kAgeClasses>& bytes, SizeUnits units) {
     ListingRows rows;
     for (int a = kAgeClasses - 1; a >= 0; --a)
-        rows.push_back({AgeClassLabel(a), FormatThousands(bytes[static_cast<size_t>(a)]),
+        rows.push_back({AgeClassLabel(a), SizeText(bytes[static_cast<size_t>(a)], units),
                         FormatThousands(counts[static_cast<size_t>(a)])});
     return rows;
 }
 
-std::vector<std::array<QString, 7>> CombinedListing(const StatTallies& t) {
+std::vector<std::array<QString, 7>> CombinedListing(const StatTallies& t, SizeUnits units) {
     std::vector<std::array<QString, 7>> rows;
     for (int a = kAgeClasses - 1; a >= 0; --a) {
         const auto i = static_cast<size_t>(a);
-        rows.push_back({AgeClassLabel(a), FormatThousands(t.ageAccessBytes[i]),
-                        FormatThousands(t.ageAccessCount[i]), FormatThousands(t.ageCreateBytes[i]),
-                        FormatThousands(t.ageCreateCount[i]), FormatThousands(t.ageModifyBytes[i]),
+        rows.push_back({AgeClassLabel(a), SizeText(t.ageAccessBytes[i], units),
+                        FormatThousands(t.ageAccessCount[i]), SizeText(t.ageCreateBytes[i], units),
+                        FormatThousands(t.ageCreateCount[i]), SizeText(t.ageModifyBytes[i], units),
                         FormatThousands(t.ageModifyCount[i])});
     }
     return rows;
@@ -222,7 +224,7 @@ BarGrowth BarGrowthFor(int barCount) {
     return {2, 10};
 }
 
-OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize) {
+OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize, SizeUnits units) {
     OverhangFigures figures;
     const int64_t bytes = tallies.fileBytes();
     figures.applicable = bytes > 0;
@@ -230,7 +232,7 @@ OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize)
     int64_t actualWaste = 0;
     for (size_t i = 0; i < kOverhangClusters.size(); ++i) {
         const int64_t waste = tallies.overhang[i];
-        figures.wasted[i] = FormatThousands(waste);
+        figures.wasted[i] = SizeText(waste, units);
         figures.percent[i] = PercentOf(static_cast<double>(waste), static_cast<double>(bytes + waste));
         if (kOverhangClusters[i] == clusterSize) {
             figures.arrowRow = static_cast<int>(i);
@@ -246,17 +248,17 @@ OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize)
     return figures;
 }
 
-SavingsTexts ComputeSavingsTexts(const SavingsTotals& totals) {
+SavingsTexts ComputeSavingsTexts(const SavingsTotals& totals, SizeUnits units) {
     SavingsTexts texts;
     const auto since = [](int64_t day) {
         return day >= 0 ? "Since " + SafeDateText(static_cast<DateTime>(day)) : QString();
     };
     texts.since1 = since(totals.delDate);
     texts.zipSince = since(totals.zipDate);
-    const auto line = [](int64_t count, int64_t bytes, QString& files, QString& size) {
+    const auto line = [units](int64_t count, int64_t bytes, QString& files, QString& size) {
         if (count > 0) {
             files = FormatThousands(count) + " files";
-            size = FormatThousands(std::max<int64_t>(bytes, 0)) + " bytes";
+            size = SizePhrase(std::max<int64_t>(bytes, 0), units);
         } else {
             files = size = "n/a";
         }

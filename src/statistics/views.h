@@ -4,6 +4,7 @@
 // and totals, the listings, the space figures, the overhang figures, the
 // savings texts and the percentage marks.
 #include "shell/savings.h"
+#include "shell/sizetext.h"
 #include "statistics/tallies.h"
 #include <QColor>
 #include <QString>
@@ -54,9 +55,10 @@ struct TypeRow {
 
     QString extensionText() const;
     double average() const; // bytes / count, 0 without files
-    QString sizeText() const;
+    // Sizes in bytes unless asked otherwise.
+    QString sizeText(SizeUnits units = SizeUnits::Bytes) const;
     QString countText() const;
-    QString averageText() const; // "0" without files
+    QString averageText(SizeUnits units = SizeUnits::Bytes) const; // "0" without files
 };
 
 enum class TypeSort { Extension, Type, Size, NumFiles, AverageSize };
@@ -85,16 +87,19 @@ std::vector<PieSlice> TypePieSlices(const std::vector<TypeRow>& rows, TypeDispla
 
 // ---- Listings ---------------------------------------------------------------
 
-// Rows of a three-column listing: label, total bytes, number of files.
+// Rows of a three-column listing: label, total bytes, number of files. The
+// byte figures are SizeText in the units asked for.
 using ListingRows = std::vector<std::array<QString, 3>>;
 // Size classes from the largest down ("Over 16MB" first).
-ListingRows SizeListing(const StatTallies& tallies);
+ListingRows SizeListing(const StatTallies& tallies, SizeUnits units = SizeUnits::Bytes);
 // Age classes from the oldest down ("Over 4 years" first, "Not recorded" last).
 ListingRows AgeListing(const std::array<int64_t, kAgeClasses>& counts,
-                       const std::array<int64_t, kAgeClasses>& bytes);
+                       const std::array<int64_t, kAgeClasses>& bytes,
+                       SizeUnits units = SizeUnits::Bytes);
 // The combined listing: label, then size and count of access, creation and
 // modification, in the order of AgeListing.
-std::vector<std::array<QString, 7>> CombinedListing(const StatTallies& tallies);
+std::vector<std::array<QString, 7>> CombinedListing(const StatTallies& tallies,
+                                                    SizeUnits units = SizeUnits::Bytes);
 
 // ---- Space page -------------------------------------------------------------
 
@@ -147,7 +152,9 @@ struct OverhangFigures {
     QString actualText;             // lblLbl, empty without the arrow
     QString filesText;              // lblNumFiles
 };
-OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize);
+// The wasted figures are SizeText in the units asked for.
+OverhangFigures ComputeOverhang(const StatTallies& tallies, int64_t clusterSize,
+                                SizeUnits units = SizeUnits::Bytes);
 
 // ---- Savings page -----------------------------------------------------------
 
@@ -157,6 +164,7 @@ struct SavingsTexts {
     QString nWaste, szWaste;
     QString nZip, szZip;
 };
-SavingsTexts ComputeSavingsTexts(const SavingsTotals& totals);
+// The sizes are SizePhrase in the units asked for.
+SavingsTexts ComputeSavingsTexts(const SavingsTotals& totals, SizeUnits units = SizeUnits::Bytes);
 
 } // namespace quillon

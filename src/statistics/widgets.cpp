@@ -62,9 +62,7 @@ QTableWidget* MakeListingGrid(const char* name, const QStringList& titles,
     // Lines between the rows only, on the window's own background.
     grid->setStyleSheet("QTableWidget::item { border-bottom: 1px solid palette(mid); "
                         "padding-left: 3px; padding-right: 3px; }");
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    grid->setPalette(palette);
+    grid->viewport()->setBackgroundRole(QPalette::Window);
     for (int c = 0; c < titles.size() && c < static_cast<int>(widths.size()); ++c)
         grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
     grid->horizontalHeader()->setStretchLastSection(true);

@@ -20,6 +20,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
 #include "support/status_time.h"
+#include "support/default_locale.h"
 #include "support/world.h"
 #include <QApplication>
 #include <QClipboard>
@@ -233,6 +234,21 @@ TEST_F(DirHogTest, MainAndAllListLargestFirstAndSortOnRequest) {
 
 // The sizes the window shows are what du --apparent-size counts for the same
 // folders (du also counts each folder's own entry, which holds no file).
+// The window starts with the units its opener hands it and follows a later
+// change; the clipboard keeps bytes.
+TEST_F(DirHogTest, TheSizeColumnFollowsTheReadableSizesSetting) {
+    const test::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    makeTree();
+    auto f = open();
+    f->setSizeUnits(SizeUnits::Readable);
+    const DirHogUi ui(*f);
+    click(ui.btTop);
+    EXPECT_EQ(ui.column(0), (QStringList{"1.17 kB", "300 bytes", "50 bytes"}));
+    EXPECT_TRUE(f->clipboardText().contains("1,200\t"));
+    BroadcastSizeUnits(SizeUnits::Bytes);
+    EXPECT_EQ(ui.column(0), (QStringList{"1,200", "300", "50"}));
+}
+
 TEST_F(DirHogTest, SizesAgreeWithDu) {
     makeTree();
     world.makeFolder("c/Big");

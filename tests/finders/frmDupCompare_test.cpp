@@ -9,6 +9,8 @@
 #include "shell/launcher.h"
 #include "shell/printing.h"
 #include "shell/protected.h"
+#include "shell/palettecolours.h"
+#include "support/dark_palette.h"
 #include "support/scripted_dialogs.h"
 #include "support/ui.h"
 #include "support/world.h"
@@ -118,6 +120,27 @@ TEST_F(PairsTest, SameSizeAndChecksumButDifferentBytesDiffer) {
     EXPECT_TRUE(w.half[0].lblCRC->text().endsWith(" file contents differ"));
     EXPECT_TRUE(w.half[1].lblCRC->text().endsWith(" file contents differ"));
     EXPECT_TRUE(TfrmDupCompare::isHighlighted(w.half[0].lblCRC));
+}
+
+// Under a dark palette the differences still stand out, and every value reads
+// on its background; the designed colours come back with a light palette.
+TEST_F(PairsTest, DifferencesReadOnADarkPalette) {
+    world.writeFile("c/a/doc.txt", "one");
+    world.writeFile("c/b/doc.txt", "two!");
+    TfrmDupCompare& w = scanAndCompare(MatchMode::Name);
+    {
+        const test::ProgramPalette dark(test::DarkPalette());
+        ASSERT_TRUE(TfrmDupCompare::isHighlighted(w.half[0].lblSize));
+        ASSERT_FALSE(TfrmDupCompare::isHighlighted(w.half[0].lblType));
+        for (QLabel* label : {w.half[0].lblSize, w.half[1].lblSize, w.half[0].lblType}) {
+            const QPalette& p = label->palette();
+            EXPECT_GE(ContrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5)
+                << label->text().toStdString();
+        }
+        EXPECT_NE(w.half[0].lblSize->palette().color(QPalette::Window),
+                  w.half[0].lblType->palette().color(QPalette::Window));
+    }
+    EXPECT_EQ(w.half[0].lblSize->palette().color(QPalette::Window), QColor(0, 255, 255));
 }
 
 TEST_F(PairsTest, ArrowsPointToTheNewerSide) {

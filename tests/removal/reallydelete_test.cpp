@@ -742,7 +742,7 @@ TEST_F(ReallyDeleteTest, RemovalWindowAnswersWhetherAnActionRan) {
         EXPECT_EQ(w->ZipCategory, "FileDates");
         click(ui.btClose);
     });
-    EXPECT_FALSE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates"));
+    EXPECT_FALSE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates", SizeUnits::Bytes));
     EXPECT_TRUE(PathExists(a));
 
     test::ScriptedDialogs dialogs;
@@ -753,8 +753,18 @@ TEST_F(ReallyDeleteTest, RemovalWindowAnswersWhetherAnActionRan) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ui.btClose->isEnabled(); }, 5000));
         click(ui.btDelete);
     });
-    EXPECT_TRUE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates"));
+    EXPECT_TRUE(RunRemovalWindow(nullptr, {SeenFile{a, std::nullopt}}, "FileDates", SizeUnits::Bytes));
     EXPECT_FALSE(PathExists(a));
+
+    // The savings are shown as the finder shows its sizes.
+    const std::string b = world.makeFile("c/work/b.txt", 1536);
+    whenModalOpens<TfrmReallyDelete>([](TfrmReallyDelete* w) {
+        const test::ReallyDeleteUi ui(*w);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.btClose->isEnabled(); }, 5000));
+        EXPECT_EQ(ui.lblSavings->text(), "1.50 kB");
+        click(ui.btClose);
+    });
+    EXPECT_FALSE(RunRemovalWindow(nullptr, {SeenFile{b, std::nullopt}}, "FileDates", SizeUnits::Readable));
 }
 
 } // namespace

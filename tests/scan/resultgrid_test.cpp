@@ -648,6 +648,30 @@ TEST_F(GridTest, DateTimeAndSizeCellsShowWholeInAnyFontAndLocale) {
     }
 }
 
+// Readable sizes: the user's choice reaches the grid, which redraws its sizes
+// and totals, widens the column for them, and still sorts by bytes.
+TEST_F(GridTest, SizeCellsFollowTheReadableSizesSetting) {
+    const test::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    listFiles({world.makeFile("small", 500), world.makeFile("big", 3 * 1048576),
+               world.makeFile("mid", 1536)});
+    grid.markAll();
+    show();
+    QSignalSpy redo(&grid, &ResultGrid::sizeUnitsChanged);
+    EXPECT_EQ(column(0), (QStringList{"500", "3,145,728", "1,536"}));
+    EXPECT_EQ(grid.totalsText().toStdString(), "3 files 3,147,764 bytes");
+
+    grid.mnuReadableSizes->trigger(); // as the options menu does
+    EXPECT_EQ(redo.count(), 1);
+    EXPECT_EQ(column(0), (QStringList{"500 bytes", "3.00 MB", "1.50 kB"}));
+    EXPECT_EQ(grid.totalsText().toStdString(), "3 files 3.00 MB");
+    EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance("1,023.99 kB"));
+    grid.sortIn(SortItem::Size, true);
+    EXPECT_EQ(column(0), (QStringList{"3.00 MB", "1.50 kB", "500 bytes"}));
+
+    grid.mnuReadableSizes->trigger();
+    EXPECT_EQ(column(0), (QStringList{"3,145,728", "1,536", "500"}));
+}
+
 // --- keyboard --------------------------------------------------------------
 
 // The grid between two other controls of a window, with rows.
@@ -764,7 +788,7 @@ TEST_F(GridTest, OptionsMenuHoldsItsItemsInOrder) {
     EXPECT_EQ(top, (QStringList{"&Details", "&Sort", "&Mark", "&Resize", "-", "&Open",
                                 "Open containing fo&lder", "&View", "-", "&Print", "&Clipboard",
                                 "Save &as CSV...", "Save as &JSON Lines...", "-",
-                                "Search &hidden folders"}));
+                                "Search &hidden folders", "Show sizes in &kB, MB and GB"}));
     const auto texts = [](QMenu* menu) {
         QStringList list;
         for (QAction* a : menu->actions()) list << a->text();

@@ -6,9 +6,14 @@
 #include "statistics/frmStatistics.h"
 #include "statistics/overhangpage.h"
 #include "statistics/tools.h"
+#include "shell/palettecolours.h"
+#include "support/dark_palette.h"
 #include "support/ui.h"
 #include "support/world.h"
+#include <QAbstractAxis>
 #include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRadioButton>
@@ -23,10 +28,16 @@ namespace {
 using test::Child;
 using test::click;
 
-TEST(StatPages, AnAgeChartOfOneClassHasTenBars) {
+// Three files of 1 MB, modified over four years ago.
+StatTallies ThreeOldFiles() {
     StatTallies t;
     t.ageModifyCount[9] = 3;
     t.ageModifyBytes[9] = 3 * 1048576;
+    return t;
+}
+
+TEST(StatPages, AnAgeChartOfOneClassHasTenBars) {
+    const StatTallies t = ThreeOldFiles();
     DatePage page(DateKind::Modified, t);
     page.show();
     page.refresh();
@@ -51,6 +62,36 @@ TEST(StatPages, AnAgeChartOfOneClassHasTenBars) {
     EXPECT_TRUE(Child<QTableWidget>(&page, "gridModify")->isVisible());
     EXPECT_FALSE(Child<QWidget>(&page, "chartModify")->isVisible());
     EXPECT_EQ(Child<QTableWidget>(&page, "gridModify")->item(0, 2)->text(), "3");
+}
+
+// A chart takes the colours of its page's palette, and a dark one lifts the
+// bars' colours off the window; a light palette gives the designed colours back.
+TEST(StatPages, ChartsTakeTheirColoursFromThePalette) {
+    const StatTallies t = ThreeOldFiles();
+    DatePage page(DateKind::Modified, t);
+    page.show();
+    page.refresh();
+    QChart* chart = page.bars()->chart();
+    const auto topBar = [chart] {
+        const auto* bars = qobject_cast<QHorizontalStackedBarSeries*>(chart->series().first());
+        return bars->barSets().first()->color(); // the set of the top bar comes first
+    };
+    const QColor designed(0, 0xFF, 0xFF);
+    EXPECT_EQ(topBar(), designed);
+
+    const QPalette dark = test::DarkPalette();
+    page.setPalette(dark);
+    const QColor text = dark.color(QPalette::WindowText);
+    EXPECT_EQ(chart->backgroundBrush().color(), dark.color(QPalette::Base));
+    EXPECT_EQ(chart->titleBrush().color(), text);
+    for (QAbstractAxis* axis : chart->axes()) EXPECT_EQ(axis->labelsColor(), text);
+    EXPECT_GE(ContrastRatio(text, chart->backgroundBrush().color()), 4.5);
+    EXPECT_EQ(topBar(), OnWindow(designed, dark));
+    EXPECT_NE(topBar(), designed);
+    EXPECT_EQ(page.bars()->bars()[9].colour, designed) << "the bar keeps its designed colour";
+
+    page.setPalette(QPalette());
+    EXPECT_EQ(topBar(), designed);
 }
 
 TEST(StatPages, SizeChartTitlesAndBars) {

@@ -18,6 +18,7 @@
 #include "statistics/statlists.h"
 #include "statistics/tools.h"
 #include "statistics/typespage.h"
+#include "support/default_locale.h"
 #include "support/modal.h"
 #include "support/press_from_worker.h"
 #include "support/scripted_dialogs.h"
@@ -274,6 +275,36 @@ TEST_F(StatWindowTest, ACollectionFillsEveryPage) {
     }
     EXPECT_EQ(label("lblNumFiles")->text(), "Number of files scanned: 6");
     EXPECT_EQ(label("lblOver1")->text(), FormatThousands(window->tallies().overhang[0]));
+}
+
+// The user's choice of readable sizes reaches the open window: every byte
+// figure is shown again in kB, MB and GB, counts stay as they are, and the
+// type grid keeps its order.
+TEST_F(StatWindowTest, ByteFiguresFollowTheReadableSizesSetting) {
+    const test::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    collect();
+    QTableWidget* types = grid("gridTypes");
+    EXPECT_EQ(Cell(types, 2, 2), "5,368,709,120");
+    BroadcastSizeUnits(SizeUnits::Readable);
+    EXPECT_EQ(window->sizeUnits(), SizeUnits::Readable);
+    const struct {
+        const char* grid;
+        int row, column;
+        const char* text;
+    } cells[] = {
+        {"gridTypes", 2, 2, "5.00 GB"},   {"gridTypes", 3, 2, "18.93 kB"},
+        {"gridTypes", 3, 3, "3"},         {"gridTypes", 3, 4, "6.31 kB"},
+        {"gridSizes", 0, 1, "5.00 GB"},   {"gridSizes", 0, 2, "1"},
+        {"gridModify", 8, 1, "1,000 bytes"}, {"gridCombine", 8, 5, "1,000 bytes"},
+    };
+    for (const auto& c : cells) EXPECT_EQ(Cell(grid(c.grid), c.row, c.column), c.text) << c.grid;
+    EXPECT_EQ(Cell(types, 0, 0), ".CFG") << "the order stays";
+    EXPECT_EQ(label("lblSzReadOnly")->text(), "48.83 kB");
+    EXPECT_EQ(label("lblNReadOnly")->text(), "1");
+
+    BroadcastSizeUnits(SizeUnits::Bytes);
+    EXPECT_EQ(Cell(types, 2, 2), "5,368,709,120");
+    EXPECT_EQ(label("lblSzReadOnly")->text(), "50,000");
 }
 
 TEST_F(StatWindowTest, TypeDisplaysSortsAndTheirAnimation) {
