@@ -118,10 +118,19 @@ OverhangPage::OverhangPage(const StatTallies& tallies, QWidget* parent)
     memo.setColor(QPalette::Base, memo.color(QPalette::Window));
     Memo1->setPalette(memo);
 
+    // Which size the totals count.
+    QLabel* measure = MakeLabel(
+        "lblOverhangMeasure",
+        "Total file sizes count the files' lengths (apparent sizes); actual space used rounds each "
+        "file up to whole clusters",
+        this);
+    measure->setWordWrap(true);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(table_);
     layout->addWidget(pnlOverhang);
+    layout->addWidget(measure);
     layout->addWidget(Memo1, 1);
 
     // Over everything, until a drive with one of the five cluster sizes is shown.
