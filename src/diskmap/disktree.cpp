@@ -1,6 +1,7 @@
 #include "diskmap/disktree.h"
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace quillon {
 
@@ -60,6 +61,12 @@ int64_t DiskTree::size(MapNode node, SizeMeasure measure) const {
     }
     if (fileKind_[node.index] & kUncounted) return 0;
     return measure == SizeMeasure::Allocated ? fileAllocated(node.index) : fileApparent(node.index);
+}
+
+bool DiskTree::hasChildren(MapNode node) const {
+    if (node.file) return false;
+    const Folder& folder = folders_[node.index];
+    return folder.firstChild != kNone || folder.fileCount > 0;
 }
 
 void DiskTree::unsortedChildren(MapNode folder, std::vector<MapNode>& out) const {

@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -83,6 +83,8 @@ public:
     DateTime latestAccess(MapNode node) const;
     // The folder's device and inode as it was read; nothing for a file.
     std::optional<FolderId> folderId(MapNode node) const;
+    // The folder holds a sub-folder or a file.
+    bool hasChildren(MapNode node) const;
     // A folder's sub-folders and files, unsorted.
     void unsortedChildren(MapNode folder, std::vector<MapNode>& out) const;
 

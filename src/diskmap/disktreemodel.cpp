@@ -199,13 +199,7 @@ bool DiskTreeModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid()) return !trees_.empty();
     if (parent.column() != 0) return false;
     const Key key = parent.internalId();
-    const MapNode node = nodeOf(key);
-    if (node.file) return false;
-    const auto made = levels_.find(key);
-    if (made != levels_.end()) return !made->second.empty();
-    std::vector<MapNode> kids;
-    trees_[treeOf(key)]->unsortedChildren(node, kids);
-    return !kids.empty();
+    return trees_[treeOf(key)]->hasChildren(nodeOf(key));
 }
 
 double DiskTreeModel::share(Key key) const {

@@ -31,7 +31,7 @@ protected:
 
     test::TestWorld world;
     std::string root = world.makeFolder("c");
-    DiskTreeModel model;
+    FolderTreeModel model;
 };
 
 TEST_F(FolderTreeTest, ALevelIsReadWhenOpenedAndShowsOnlyRealVisibleFolders) {

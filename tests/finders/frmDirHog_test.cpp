@@ -616,6 +616,17 @@ TEST_F(DirHogTest, TreeShowsTheDrivesTreeAndItsRowsWorkWithTheButtons) {
     tree->setCurrentIndex(model->index(model->rowCount(work) - 1, 0, work)); // last by name: z.dat
     click(ui.btBrowse);
     EXPECT_EQ(browsed, (std::vector<std::string>{c("Work"), "z.dat", "*.*"}));
+
+    // The other measure, from the tree's menu, goes to the caller to be stored.
+    std::optional<SizeMeasure> chosen;
+    f->sizeMeasureChosen = [&](SizeMeasure measure) { chosen = measure; };
+    QAction* apparent = Child<QAction>(Child<QMenu>(f.get(), "mnuTree"), "mnuApparent");
+    EXPECT_TRUE(apparent->isChecked());
+    apparent->trigger();
+    EXPECT_EQ(chosen, SizeMeasure::Allocated);
+    EXPECT_EQ(f->sizeMeasure(), SizeMeasure::Allocated);
+    EXPECT_EQ(model->headerData(static_cast<int>(TreeColumn::Size), Qt::Horizontal, Qt::DisplayRole),
+              "Size on Disk");
 }
 
 TEST_F(DirHogTest, AnEmptyDriveListsNothing) {
