@@ -1,4 +1,5 @@
 #include "finders/folderhogs.h"
+#include "diskmap/disktreesearch.h"
 #include "platform/paths.h"
 #include "platform/textcase.h"
 #include "scan/sortkeys.h"
@@ -17,14 +18,7 @@ void raiseLatest(DateTime& latest, DateTime accessed) {
 
 } // namespace
 
-WalkOptions FolderHogWalkOptions() {
-    WalkOptions options;
-    options.mask = "*.*";
-    options.hiddenFiles = true;
-    options.systemFiles = true;
-    options.hiddenFolders = false;
-    return options;
-}
+WalkOptions FolderHogWalkOptions() { return WholeTreeWalkOptions(); }
 
 FolderHogTally::FolderHogTally(FolderHogMode mode, std::string root,
                                std::shared_ptr<FolderHogBudget> budget)

@@ -1,4 +1,6 @@
 #include "finders/frmDirHog.h"
+#include "diskmap/disktreesearch.h"
+#include "diskmap/disktreemodel.h"
 #include "finders/folderhogsearch.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
@@ -28,7 +30,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -135,7 +140,8 @@ QVariant FolderHogModel::headerData(int section, Qt::Orientation orientation, in
 // ---------------------------------------------------------------------------
 // TfrmDirHog
 
-TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new FolderHogModel(this)) {
+TfrmDirHog::TfrmDirHog(QWidget* parent)
+    : FinderWindow(parent), model_(new FolderHogModel(this)), treeModel_(new DiskTreeModel(this)) {
     setObjectName("frmDirHog");
     setWindowTitle("Folder Hogs");
     // Room for every column, within the screen (a scaled desktop has fewer pixels).
@@ -152,11 +158,16 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     lblAll = makeLabel("lblAll", "All -");
     lblAllText =
         makeLabel("lblAllText", "all folders including sub-folders are individually displayed");
-    for (QLabel* l : {lblMainText, lblAllText}) l->setWordWrap(true);
+    btTree = MakeButton("btTree", "&Tree", "Folders and files as a tree, with their sizes");
+    lblTree = makeLabel("lblTree", "Tree -");
+    lblTreeText = makeLabel(
+        "lblTreeText", "folders and files in a tree, each with its share of the folder above it");
+    for (QLabel* l : {lblMainText, lblAllText, lblTreeText}) l->setWordWrap(true);
     QFont bold = lblMain->font();
     bold.setBold(true);
     lblMain->setFont(bold);
     lblAll->setFont(bold);
+    lblTree->setFont(bold);
 
     FinderParts parts;
     parts.statusName = "pnlScan";
@@ -164,7 +175,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     parts.browseHint = "Browse the files and folder";
     parts.fileButtons = false;
     parts.shortDriveList = true;
-    makeParts({btTop, btAll}, parts);
+    makeParts({btTop, btAll, btTree}, parts);
 
     auto* choices = new QGridLayout;
     choices->addWidget(btTop, 0, 0);
@@ -173,6 +184,9 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     choices->addWidget(btAll, 1, 0);
     choices->addWidget(lblAll, 1, 1);
     choices->addWidget(lblAllText, 1, 2);
+    choices->addWidget(btTree, 2, 0);
+    choices->addWidget(lblTree, 2, 1);
+    choices->addWidget(lblTreeText, 2, 2);
     choices->setColumnStretch(2, 1);
     auto* left = new QVBoxLayout;
     left->addLayout(choices);
@@ -208,7 +222,44 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
         });
     grid->setTabKeyNavigation(false);
 
-    stackParts(pnlTop, grid, statusLine);
+    // The tree above, the map of its chosen folder below.
+    tree = new QTreeView(this);
+    tree->setObjectName("tree");
+    tree->setAccessibleName("Folder tree");
+    tree->setModel(treeModel_);
+    tree->setItemDelegateForColumn(static_cast<int>(TreeColumn::Bar), new SizeBarDelegate(tree));
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setUniformRowHeights(true);
+    tree->setTabKeyNavigation(false);
+    tree->setSortingEnabled(true);
+    tree->header()->setSortIndicator(static_cast<int>(TreeColumn::Size), Qt::DescendingOrder);
+    tree->header()->setStretchLastSection(false);
+    {
+        const double scale = std::max(logicalDpiX() / 96.0, fontMetrics().averageCharWidth() / 5.5);
+        constexpr int kTreeWidths[kTreeColumns] = {260, 110, 100, 80, 70, 80, 120};
+        for (int c = 0; c < kTreeColumns; ++c)
+            tree->header()->resizeSection(c, static_cast<int>(kTreeWidths[c] * scale + 0.5));
+    }
+    mapHolder = new QWidget(this);
+    mapHolder->setObjectName("mapHolder");
+    mapHolder->setAccessibleName("Disk map");
+    auto* mapLayout = new QVBoxLayout(mapHolder);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    treePage = new QSplitter(Qt::Vertical, this);
+    treePage->setObjectName("treePage");
+    treePage->setAccessibleName("Folder tree and map");
+    treePage->addWidget(tree);
+    treePage->addWidget(mapHolder);
+    treePage->setStretchFactor(0, 3);
+    treePage->setStretchFactor(1, 2);
+
+    pages = new QStackedWidget(this);
+    pages->setObjectName("pages");
+    pages->addWidget(grid);
+    pages->addWidget(treePage);
+    stackParts(pnlTop, pages, statusLine);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -245,6 +296,7 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
 
     OnClick(btTop, this, &TfrmDirHog::btTopClick);
     OnClick(btAll, this, &TfrmDirHog::btAllClick);
+    OnClick(btTree, this, &TfrmDirHog::btTreeClick);
     OnClick(btDelete, this, &TfrmDirHog::btDeleteClick);
     OnClick(btBrowse, this, &TfrmDirHog::btBrowseClick);
     connectTopPanel(pnlTop, mnuShrink, mnuRestore);
@@ -255,6 +307,20 @@ TfrmDirHog::TfrmDirHog(QWidget* parent) : FinderWindow(parent), model_(new Folde
     SetContextMenu(grid, PopupMenu1, [this] { return !searching_; });
     guardListKeys(grid);
     grid->viewport()->installEventFilter(this);
+
+    mnuTree = new QMenu(this);
+    mnuTree->setObjectName("mnuTree");
+    mnuTreeOpenFolder = AddOpenFolderItem(mnuTree, [this] { mnuOpenFolderClick(); });
+    mnuApparent = mnuTree->addAction("Count &apparent sizes (not the space on the disk)");
+    mnuApparent->setObjectName("mnuApparent");
+    mnuApparent->setCheckable(true);
+    connect(mnuApparent, &QAction::triggered, this, [this](bool apparent) {
+        const SizeMeasure measure = apparent ? SizeMeasure::Apparent : SizeMeasure::Allocated;
+        setSizeMeasure(measure);
+        if (sizeMeasureChosen) GuardedCall([&] { sizeMeasureChosen(measure); });
+    });
+    SetContextMenu(tree, mnuTree, [this] { return !searching_; });
+    guardListKeys(tree);
 
     fillDriveList();
 }
@@ -280,6 +346,7 @@ void TfrmDirHog::FormShow() {
 
 void TfrmDirHog::ClearGrid() {
     model_->clear();
+    treeModel_->clear();
     sortHeader_->reset(FolderSortItem::Size);
     listAborted_ = false;
 }
@@ -323,10 +390,63 @@ bool TfrmDirHog::eventFilter(QObject* watched, QEvent* event) {
 void TfrmDirHog::btTopClick() { start(FolderHogMode::Main); }
 void TfrmDirHog::btAllClick() { start(FolderHogMode::All); }
 
+void TfrmDirHog::btTreeClick() {
+    const HintsOff hintsOff(this);
+    ClearGrid();
+    showTree(true);
+    scanTree();
+}
+
+void TfrmDirHog::showTree(bool on) {
+    pages->setCurrentWidget(on ? static_cast<QWidget*>(treePage) : static_cast<QWidget*>(grid));
+}
+
+void TfrmDirHog::setSizeMeasure(SizeMeasure measure) {
+    treeModel_->setMeasure(measure);
+    mnuApparent->setChecked(measure == SizeMeasure::Apparent);
+}
+
+SizeMeasure TfrmDirHog::sizeMeasure() const { return treeModel_->measure(); }
+
+void TfrmDirHog::scanTree() {
+    scanControl_->ScanAborted = false;
+    setSearching(true);
+    DiskTreeCriteria criteria;
+    criteria.hiddenFolders = SearchHiddenFolders();
+    criteria.walkThreads = scanControl_->walkThreads;
+    criteria.roots = scanControl_->roots();
+    DiskTreeSearch search(std::move(criteria));
+    DiskTreeResult result;
+    scanControl_->runSearch(search.control(), [&] { result = search.run(); });
+    scanControl_->reportWalk(result.walked, QString());
+    size_t folders = 0;
+    for (const auto& t : result.trees) folders += t->folderCount();
+    treeModel_->setTrees(std::move(result.trees));
+    tree->sortByColumn(static_cast<int>(TreeColumn::Size), Qt::DescendingOrder);
+    if (treeModel_->rowCount() > 0) {
+        const QModelIndex first = treeModel_->index(0, 0);
+        tree->expand(first);
+        tree->setCurrentIndex(first);
+    }
+    endListing(static_cast<int64_t>(folders), search.control());
+}
+
+void TfrmDirHog::endListing(int64_t folders, const SearchControl& control) {
+    statusLine->setText(WithElapsedTime("Folders : " + QString::number(folders), control.elapsed(),
+                                        control.aborted()));
+    setSearching(false);
+    if (folders >= 1) {
+        showResultButtons();
+    } else {
+        ShowInfoMessage("No files found.");
+    }
+}
+
 void TfrmDirHog::start(FolderHogMode mode) {
     // No hints pop up over the window while it searches.
     const HintsOff hintsOff(this);
     ClearGrid();
+    showTree(false);
     scan(mode);
     // The list comes largest first: the title and the menu only say so, and
     // the user's next size sort is smallest first.
@@ -372,14 +492,7 @@ void TfrmDirHog::scan(FolderHogMode mode) {
     model_->setRows(std::move(listed));
     applyColumnWidths(grid->viewport()->width());
 
-    statusLine->setText(WithElapsedTime("Folders : " + QString::number(count),
-                                        search.control().elapsed(), search.control().aborted()));
-    setSearching(false);
-    if (count >= 1) {
-        showResultButtons();
-    } else {
-        ShowInfoMessage("No files found.");
-    }
+    endListing(count, search.control());
 }
 
 void TfrmDirHog::sortBy(FolderSortItem item) {
@@ -407,16 +520,41 @@ int TfrmDirHog::selectedRow() const {
     return row >= 0 && row < model_->rowCount() ? row : -1;
 }
 
-void TfrmDirHog::btDeleteClick() {
+std::optional<TfrmDirHog::Chosen> TfrmDirHog::chosen() const {
+    if (pages->currentWidget() == treePage) {
+        const QModelIndex current = tree->currentIndex();
+        const std::optional<DiskTreeModel::Place> place = treeModel_->placeOf(current);
+        if (!place || !tree->selectionModel()->isSelected(current)) return std::nullopt;
+        Chosen c;
+        c.path = place->tree->path(place->node);
+        c.folder = !place->node.file;
+        c.id = place->tree->folderId(place->node);
+        c.removed = treeModel_->state(current) != TreeRowState::Listed;
+        return c;
+    }
     const int row = selectedRow();
-    if (row < 0) return;
+    if (row < 0) return std::nullopt;
     const FolderRow& listed = model_->rowAt(row);
-    if (listed.state != FolderState::Listed) {
+    return Chosen{listed.totals.folder, listed.totals.id, true, listed.state != FolderState::Listed};
+}
+
+void TfrmDirHog::markRemoved(bool recycled) {
+    if (pages->currentWidget() == treePage) {
+        treeModel_->setState(tree->currentIndex(),
+                             recycled ? TreeRowState::Recycled : TreeRowState::Deleted);
+        return;
+    }
+    model_->setState(selectedRow(), recycled ? FolderState::Recycled : FolderState::Deleted);
+}
+
+void TfrmDirHog::btDeleteClick() {
+    const std::optional<Chosen> picked = chosen();
+    if (!picked || !picked->folder) return;
+    if (picked->removed) {
         ShowErrorMessage(kAlreadyRemoved);
         return;
     }
-    const std::string folder = listed.totals.folder;
-    const std::optional<FolderId> id = listed.totals.id;
+    const std::string folder = picked->path;
     switch (FolderRefusalFor(folder)) {
     case FolderRefusal::DriveRoot: ShowErrorMessage(kRootRefusal); return;
     case FolderRefusal::SystemFolder: ShowErrorMessage(kSystemRefusal); return;
@@ -425,25 +563,30 @@ void TfrmDirHog::btDeleteClick() {
     bool recycled = false;
     {
         TfrmDelDirectory remover(this);
-        remover.setFolder(folder, id);
+        remover.setFolder(folder, picked->id);
         if (remover.exec() != QDialog::Accepted) return;
         recycled = remover.recycleMode();
     }
     // A run that kept the folder (zipped without deleting, or files that could
     // not go) leaves the row as it was.
-    if (!PathExists(folder))
-        model_->setState(row, recycled ? FolderState::Recycled : FolderState::Deleted);
+    if (!PathExists(folder)) markRemoved(recycled);
 }
 
 void TfrmDirHog::btBrowseClick() {
-    const int row = selectedRow();
-    if (row < 0 || !FinderHooks::browse) return;
-    FinderHooks::browse(this, model_->rowAt(row).totals.folder, std::string(), "*.*");
+    const std::optional<Chosen> picked = chosen();
+    if (!picked || !FinderHooks::browse) return;
+    if (picked->folder) {
+        FinderHooks::browse(this, picked->path, std::string(), "*.*");
+        return;
+    }
+    // A file: its folder, with the file selected.
+    const size_t slash = picked->path.rfind('/');
+    const std::string folder = slash == 0 ? "/" : picked->path.substr(0, slash);
+    FinderHooks::browse(this, folder, picked->path.substr(slash + 1), "*.*");
 }
 
 void TfrmDirHog::mnuOpenFolderClick() {
-    if (const int row = selectedRow(); row >= 0)
-        ShowListedFileInFolder(model_->rowAt(row).totals.folder);
+    if (const std::optional<Chosen> picked = chosen()) ShowListedFileInFolder(picked->path);
 }
 
 QString TfrmDirHog::printTitle() const {

@@ -1,13 +1,16 @@
 #pragma once
 // Folder hogs: the folders of the chosen drives with the space their files
 // take, for looking at and for removing a whole folder tree.
+#include "diskmap/mapsource.h"
 #include "finders/folderhogs.h"
 #include <QAbstractTableModel>
 #include "scan/finderwindow.h"
 #include "scan/sortheader.h"
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -16,11 +19,16 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
+class QStackedWidget;
 class QTableView;
+class QTreeView;
 
 namespace quillon {
 
+class DiskTreeModel;
 class ScanControl;
+class SearchControl;
 
 // The folder list as the grid shows it: rows in grid order, the size cell of
 // a removed folder reading "DELETED" or "RECYCLED".
@@ -66,6 +74,13 @@ public:
     void setSizeUnits(SizeUnits units) override;
     void btTopClick();
     void btAllClick();
+    // The folders and files of the chosen drives as a tree.
+    void btTreeClick();
+    // The measure the tree counts sizes in; the caller reads it from the
+    // settings and stores the user's choice through sizeMeasureChosen.
+    void setSizeMeasure(SizeMeasure measure);
+    SizeMeasure sizeMeasure() const;
+    std::function<void(SizeMeasure)> sizeMeasureChosen;
     // Clean? for the selected folder's tree.
     void btDeleteClick();
     void btBrowseClick();
@@ -76,6 +91,7 @@ public:
     void mnuClipboardClick();
 
     FolderHogModel* model() const { return model_; }
+    DiskTreeModel* treeModel() const { return treeModel_; }
     // The lines in listing order after the scan, after the abort line when
     // there was one: what the clipboard gets, one per line.
     QStringList lb() const;
@@ -91,7 +107,20 @@ private:
     void start(FolderHogMode mode);
     void ClearGrid();
     void scan(FolderHogMode mode);
+    void scanTree();
+    // The status line and the buttons once a listing ended.
+    void endListing(int64_t folders, const SearchControl& control);
+    void showTree(bool on);
     int selectedRow() const;
+    // The folder or file chosen in the list or the tree.
+    struct Chosen {
+        std::string path;
+        std::optional<FolderId> id; // a folder's, as it was read
+        bool folder = true;
+        bool removed = false;
+    };
+    std::optional<Chosen> chosen() const;
+    void markRemoved(bool recycled);
     void applyColumnWidths(int clientWidth);
 
     QFrame* pnlTop;
@@ -101,7 +130,17 @@ private:
     QLabel* lblMainText;
     QLabel* lblAll;
     QLabel* lblAllText;
+    QPushButton* btTree;
+    QLabel* lblTree;
+    QLabel* lblTreeText;
+    QStackedWidget* pages;
     QTableView* grid;
+    QSplitter* treePage;
+    QTreeView* tree;
+    QWidget* mapHolder; // the map of the chosen folder goes here
+    QMenu* mnuTree;
+    QAction* mnuTreeOpenFolder;
+    QAction* mnuApparent;
     QMenu* PopupMenu1;
     PerFolderSortItem<QAction*> mnuSortItems;
     QAction* mnuShrink;
@@ -111,6 +150,7 @@ private:
     QAction* mnuClipboard;
 
     FolderHogModel* model_;
+    DiskTreeModel* treeModel_;
     bool listAborted_ = false; // the listing ends early: lb() starts with the abort line
     SortHeader<FolderSortItem, kFolderSortItems>* sortHeader_;
     // Widest texts of the number and date columns, for their widths.

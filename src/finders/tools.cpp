@@ -1,5 +1,7 @@
 #include "finders/tools.h"
+#include "diskmap/sizemeasure.h"
 #include "finders/frmDirHog.h"
+#include "shell/settings.h"
 #include "finders/frmDup.h"
 #include "finders/frmMods.h"
 #include "shell/launcher.h"
@@ -26,6 +28,11 @@ void RegisterFinderTools() {
     RegisterTool("btDirHogs", [](QWidget* launcher) {
         TfrmDirHog finder(launcher);
         finder.setSizeUnits(SizeUnitsSetting());
+        finder.setSizeMeasure(ReadSizeMeasure(SettingsStore::Main()));
+        finder.sizeMeasureChosen = [](SizeMeasure measure) {
+            SettingsStore settings = SettingsStore::Main();
+            WriteSizeMeasure(settings, measure);
+        };
         finder.exec();
     });
 }

@@ -118,41 +118,67 @@ bool DatabaseMayKnow(const QString& lowerExtension) {
     return false;
 }
 
-QString LookUpDescription(const QString& lowerExtension) {
-    if (!DatabaseMayKnow(lowerExtension)) return {};
+// The type the database's patterns give "x" + extension; nothing for an
+// extension no pattern names (octet-stream is the database's "no idea").
+std::optional<QMimeType> LookUpType(const QString& lowerExtension) {
+    if (!DatabaseMayKnow(lowerExtension)) return std::nullopt;
     static const QMimeDatabase database;
     // A stand-in base name: the database knows extensions through patterns
     // such as "*.txt", which want a name in front of the dot.
     const QList<QMimeType> types = database.mimeTypesForFileName(QLatin1Char('x') + lowerExtension);
-    if (types.isEmpty()) return {};
-    const QMimeType& type = types.first();
-    // octet-stream is the database's word for "no idea".
-    if (!type.isValid() || type.isDefault()) return {};
-    const QString comment = type.comment();
-    return comment.isEmpty() ? type.name() : comment;
+    if (types.isEmpty() || !types.first().isValid() || types.first().isDefault()) return std::nullopt;
+    return types.first();
 }
+
+QString LookUpDescription(const QString& lowerExtension) {
+    const std::optional<QMimeType> type = LookUpType(lowerExtension);
+    if (!type) return {};
+    const QString comment = type->comment();
+    return comment.isEmpty() ? type->name() : comment;
+}
+
+// What the database says about each extension, asked once per extension and
+// run. Extensions compare without regard to case, so ".TXT" and ".txt" share
+// one look-up.
+class ExtensionAnswers {
+public:
+    template <typename LookUp> QString get(const QString& extension, LookUp lookUp) {
+        const QString key = extension.toLower();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            const auto found = answers_.constFind(key);
+            if (found != answers_.constEnd()) return found.value();
+        }
+        const QString answer = lookUp(key);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        answers_.insert(key, answer);
+        return answer;
+    }
+
+private:
+    std::mutex mutex_;
+    QHash<QString, QString> answers_;
+};
 
 } // namespace
 
 QString FileTypeName(const QString& extension) {
     if (extension == QLatin1String("*.")) return QStringLiteral("No extension");
     if (extension.isEmpty() || extension.contains(QLatin1Char('*'))) return {};
+    static ExtensionAnswers answers;
+    return answers.get(extension, [](const QString& key) {
+        const QString description = LookUpDescription(key);
+        return description.isEmpty() ? key.mid(1).toUpper() + QStringLiteral(" File") : description;
+    });
+}
 
-    // Extensions compare without regard to case, so ".TXT" and ".txt" share
-    // one look-up. The database is asked once per extension and run.
-    static std::mutex mutex;
-    static QHash<QString, QString> cache;
-    const QString key = extension.toLower();
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto found = cache.constFind(key);
-        if (found != cache.constEnd()) return found.value();
-    }
-    QString description = LookUpDescription(key);
-    if (description.isEmpty()) description = key.mid(1).toUpper() + QStringLiteral(" File");
-    const std::lock_guard<std::mutex> lock(mutex);
-    cache.insert(key, description);
-    return description;
+QString MimeTypeOfExtension(const QString& extension) {
+    if (extension.size() < 2 || !extension.startsWith(QLatin1Char('.'))) return {};
+    static ExtensionAnswers answers;
+    return answers.get(extension, [](const QString& key) {
+        const std::optional<QMimeType> type = LookUpType(key);
+        return type ? type->name() : QString();
+    });
 }
 
 std::string_view FileExtension(std::string_view name) {

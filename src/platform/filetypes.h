@@ -15,6 +15,11 @@ namespace quillon {
 // "" -> "". Cached: each extension is looked up once per run.
 QString FileTypeName(const QString& extension);
 
+// The MIME type the database's name patterns give an extension (".png" ->
+// "image/png"), empty when none does. Cached: each extension is looked up once
+// per run.
+QString MimeTypeOfExtension(const QString& extension);
+
 // The extension of a file name with its dot (".tar" of "a.b.tar"), empty when
 // the name has none. A leading dot alone ("~/.profile") is no extension.
 std::string_view FileExtension(std::string_view name);

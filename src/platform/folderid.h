@@ -14,8 +14,16 @@ struct FolderId {
     bool hasMount = false;
 };
 
-// statx of an open folder (fstat where statx is missing); false when neither works.
-bool FolderIdOf(int fd, FolderId* id);
+// What a folder's own entry takes: its length and its blocks x 512 (as `du`
+// counts every folder besides its files).
+struct FolderEntrySize {
+    int64_t bytes = 0;
+    int64_t allocated = 0;
+};
+
+// statx of an open folder (fstat where statx is missing); false when neither
+// works. `size`, when given, gets the folder entry's own size.
+bool FolderIdOf(int fd, FolderId* id, FolderEntrySize* size = nullptr);
 // The open folder is still the one with that device and inode.
 bool SameFolder(int fd, dev_t dev, ino_t ino);
 // Both name the same folder: the same device and inode (the mount is not

@@ -161,6 +161,7 @@ private:
     const bool handOver_;
 
     FolderId rootId_;
+    FolderEntrySize rootSize_;
     std::shared_ptr<HeldFolder> rootHeld_;
     std::shared_ptr<Node> rootNode_;
     std::atomic<int> held_{0};
@@ -191,7 +192,7 @@ bool ParallelWalk::Impl::start(const std::string& root) {
     if (WalkOpenFailsForTesting(path)) return false;
     UniqueFd fd(open(root.c_str(), kRootOpenFlags));
     FolderId id;
-    if (!fd || !FolderIdOf(fd.get(), &id)) return false;
+    if (!fd || !FolderIdOf(fd.get(), &id, &rootSize_)) return false;
     rootId_ = id;
     rootHeld_ = std::make_shared<HeldFolder>(fd.release(), nullptr);
     rootNode_ = std::make_shared<Node>();
@@ -276,9 +277,11 @@ Reading ParallelWalk::Impl::read(Item& item, DirEntryReader& reader, WalkTally* 
     UniqueFd own;
     int fd = -1;
     std::shared_ptr<Node> node;
+    FolderEntrySize ownSize;
     if (isRoot) {
         fd = rootHeld_->fd.get();
         node = rootNode_;
+        ownSize = rootSize_;
     } else {
         UniqueFd parentAgain;
         int parentFd = item.through ? item.through->fd.get() : -1;
@@ -292,7 +295,7 @@ Reading ParallelWalk::Impl::read(Item& item, DirEntryReader& reader, WalkTally* 
         FolderId id;
         // Gone, a link, no folder, unreadable, another file system or another
         // mount of this one (a bind mount shows the same device): skipped.
-        if (!own || !FolderIdOf(own.get(), &id) || !OnSameMount(rootId_, id))
+        if (!own || !FolderIdOf(own.get(), &id, &ownSize) || !OnSameMount(rootId_, id))
             return reading;
         fd = own.get();
         node = std::make_shared<Node>();
@@ -306,6 +309,7 @@ Reading ParallelWalk::Impl::read(Item& item, DirEntryReader& reader, WalkTally* 
     batch->folder = std::move(path);
     batch->id.dev = node->dev;
     batch->id.ino = node->ino;
+    batch->own = ownSize;
     std::string fileNames;
     std::vector<uint32_t> fileOffsets;
     readEntries(fd, reader, *batch, reading, fileNames, fileOffsets);

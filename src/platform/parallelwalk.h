@@ -57,6 +57,8 @@ struct WalkBatch {
     // The folder's device and inode as it was read, for tools that act on
     // the folder later and must know it is still the same one.
     FolderId id;
+    // The folder's own entry (not its files), as `du` adds it to the folder.
+    FolderEntrySize own;
 
     std::string_view name(const WalkFile& file) const {
         return std::string_view(names).substr(file.nameOffset, file.nameLength);

@@ -84,29 +84,37 @@ RootsWalked ForEachRoot(const std::vector<std::string>& roots, SearchControl& co
 
 } // namespace
 
-RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
-                      unsigned threads, const FileTest& test, SearchControl& control) {
+RootsWalked WalkRootSteps(const std::vector<std::string>& roots, const WalkOptions& options,
+                          unsigned threads, const StepTake& take, SearchControl& control) {
     return ForEachRoot(
         roots, control, [&](size_t) { return std::make_unique<ParallelWalk>(options, threads); },
-        [&](size_t, ParallelWalk& walk) {
+        [&](size_t root, ParallelWalk& walk) {
             WalkStep step;
             for (;;) {
                 const ParallelWalk::Wait got = walk.next(step, kWait);
                 if (got == ParallelWalk::Wait::Finished)
                     return control.aborted() ? WalkEnd::Aborted : WalkEnd::Finished;
-                if (got == ParallelWalk::Wait::TimedOut || step.kind != WalkStep::Kind::Files)
-                    continue;
-                const WalkBatch& batch = *step.batch;
-                for (const WalkFile& file : batch.files) {
-                    try {
-                        test(batch.folder, batch.name(file), file.facts);
-                    } catch (const FullListError&) {
-                        walk.abort();
-                        return WalkEnd::ListFull;
-                    }
+                if (got == ParallelWalk::Wait::TimedOut) continue;
+                try {
+                    take(root, step);
+                } catch (const FullListError&) {
+                    walk.abort();
+                    return WalkEnd::ListFull;
                 }
             }
         });
+}
+
+RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
+                      unsigned threads, const FileTest& test, SearchControl& control) {
+    return WalkRootSteps(
+        roots, options, threads,
+        [&](size_t, const WalkStep& step) {
+            if (step.kind != WalkStep::Kind::Files) return;
+            const WalkBatch& batch = *step.batch;
+            for (const WalkFile& file : batch.files) test(batch.folder, batch.name(file), file.facts);
+        },
+        control);
 }
 
 FoundFiles CollectFiles(const std::vector<std::string>& roots, const WalkOptions& options,

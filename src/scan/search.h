@@ -97,6 +97,13 @@ using FileTest =
 RootsWalked WalkRoots(const std::vector<std::string>& roots, const WalkOptions& options,
                       unsigned threads, const FileTest& test, SearchControl& control);
 
+// Walks every root in order, handing every step of each walk (a folder
+// entered, a folder's files due) to `take` on the calling thread with the
+// root's index, in the walk's depth-first order.
+using StepTake = std::function<void(size_t root, const WalkStep& step)>;
+RootsWalked WalkRootSteps(const std::vector<std::string>& roots, const WalkOptions& options,
+                          unsigned threads, const StepTake& take, SearchControl& control);
+
 // What every search class shares: its stop, asked from any thread.
 class Search {
 public:

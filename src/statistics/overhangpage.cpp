@@ -117,10 +117,19 @@ OverhangPage::OverhangPage(const StatTallies& tallies, const SizeUnits& units, Q
     // On the window's background, whatever palette comes later.
     Memo1->viewport()->setBackgroundRole(QPalette::Window);
 
+    // Which size the totals count.
+    QLabel* measure = MakeLabel(
+        "lblOverhangMeasure",
+        "Total file sizes count the files' lengths (apparent sizes); actual space used rounds each "
+        "file up to whole clusters",
+        this);
+    measure->setWordWrap(true);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(table_);
     layout->addWidget(pnlOverhang);
+    layout->addWidget(measure);
     layout->addWidget(Memo1, 1);
 
     // Over everything, until a drive with one of the five cluster sizes is shown.

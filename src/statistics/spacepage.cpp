@@ -148,8 +148,15 @@ SpacePage::SpacePage(QWidget* parent) : QWidget(parent) {
     choices->addWidget(cbTotal);
     choices->addStretch();
 
+    // Which size these figures are: the drive's blocks in use, not the files' lengths.
+    QLabel* measure = MakeLabel("lblSpaceMeasure",
+                                "Counted as space on the disk (blocks in use), as the file system reports it",
+                                this);
+    measure->setWordWrap(true);
+
     auto* right = new QVBoxLayout;
     right->addLayout(figures);
+    right->addWidget(measure);
     right->addWidget(chartSpaceBar, 1);
     right->addWidget(pnlPie, 1);
     right->addLayout(choices);

@@ -18,25 +18,22 @@ extern char** environ;
 
 namespace quillon::test {
 
-// du --apparent-size --block-size=1 -x plus `options` on `root`: every line's
-// path and byte count. nullopt when du cannot be run.
+// du with `args` (after the program's name): every line's path and byte
+// count. nullopt when du cannot be run.
 //
 // du is started with posix_spawn rather than QProcess: QProcess starts its
 // child with clone(CLONE_VM | CLONE_VFORK), which ThreadSanitizer's clone
 // interceptor treats as a fork, doing the child's bookkeeping on this
 // process's memory. The test program would then stop checking its main thread
 // and die at the next thread it starts.
-inline std::optional<std::map<std::string, int64_t>> DuApparent(const QStringList& options,
-                                                                const std::string& root) {
+inline std::optional<std::map<std::string, int64_t>> RunDu(std::vector<std::string> args) {
     // Tests may point PATH at a folder of their own.
     QString program = QStandardPaths::findExecutable("du");
     if (program.isEmpty())
         program = QStandardPaths::findExecutable("du", {"/usr/local/bin", "/usr/bin", "/bin"});
     if (program.isEmpty()) return std::nullopt;
     const std::string path = QFile::encodeName(program).toStdString();
-    std::vector<std::string> args = {"du", "--apparent-size", "--block-size=1", "-x"};
-    for (const QString& option : options) args.push_back(option.toStdString());
-    args.push_back(root);
+    args.insert(args.begin(), "du");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -77,6 +74,15 @@ inline std::optional<std::map<std::string, int64_t>> DuApparent(const QStringLis
         at = end + 1;
     }
     return sizes;
+}
+
+// du --apparent-size --block-size=1 -x plus `options` on `root`.
+inline std::optional<std::map<std::string, int64_t>> DuApparent(const QStringList& options,
+                                                                const std::string& root) {
+    std::vector<std::string> args = {"--apparent-size", "--block-size=1", "-x"};
+    for (const QString& option : options) args.push_back(option.toStdString());
+    args.push_back(root);
+    return RunDu(std::move(args));
 }
 
 } // namespace quillon::test

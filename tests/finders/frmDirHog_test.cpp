@@ -1,4 +1,5 @@
 #include "finders/frmDirHog.h"
+#include "diskmap/disktreemodel.h"
 #include "du.h"
 #include "platform/drives.h"
 #include "platform/filemanager.h"
@@ -29,8 +30,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
@@ -553,6 +556,93 @@ TEST_F(DirHogTest, OpenContainingFolderShowsTheSelectedFolderInTheFileManager) {
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].uris.size(), 1);
     EXPECT_EQ(test::PathOfUri(calls[0].uris[0]), c("Media"));
+
+    // The tree's menu does the same for its chosen row, a file too.
+    click(f.get(), "btTree");
+    auto* tree = Child<QTreeView>(f.get(), "tree");
+    DiskTreeModel* model = f->treeModel();
+    model->sort(static_cast<int>(TreeColumn::Name), Qt::AscendingOrder);
+    const QModelIndex media = model->index(0, 0, model->index(0, 0));
+    ASSERT_EQ(model->cellText(media), "Media");
+    ASSERT_EQ(model->rowCount(media), 2);
+    tree->setCurrentIndex(model->index(1, 0, media));
+    ASSERT_EQ(model->cellText(tree->currentIndex()), "a.mp4");
+    Child<QAction>(Child<QMenu>(f.get(), "mnuTree"), "mnuOpenFolder")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileManager.calls().size() == 2; }, 15000));
+    EXPECT_EQ(test::PathOfUri(fileManager.calls().at(1).uris.at(0)), c("Media/a.mp4"));
+}
+
+// The tree: the drive's folders and files with their sizes, and the window's
+// Clean?, Browse and Open containing folder acting on the row chosen in it.
+TEST_F(DirHogTest, TreeShowsTheDrivesTreeAndItsRowsWorkWithTheButtons) {
+    makeTree();
+    world.makeFile("c/Old/one", 10);
+    world.makeFile("c/Old/sub/two", 20);
+    std::vector<std::string> browsed;
+    FinderHooks::browse = [&](QWidget*, const std::string& folder, const std::string& file,
+                              const QString& mask) { browsed = {folder, file, mask.toStdString()}; };
+    auto f = open();
+    const DirHogUi ui(*f);
+    f->setSizeMeasure(SizeMeasure::Apparent);
+    click(f.get(), "btTree");
+    auto* tree = Child<QTreeView>(f.get(), "tree");
+    DiskTreeModel* model = f->treeModel();
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_FALSE(ui.grid->isVisible());
+    EXPECT_TRUE(Child<QSplitter>(f.get(), "treePage")->isAncestorOf(Child<QWidget>(f.get(), "mapHolder")));
+    EXPECT_TRUE(Child<QWidget>(f.get(), "mapHolder")->layout());
+    EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()), "Folders : 7");
+
+    const QModelIndex top = model->index(0, 0);
+    ASSERT_TRUE(tree->isExpanded(top));
+    EXPECT_EQ(model->cellText(top), DisplayPath(c()));
+    const auto rows = [&](const QModelIndex& parent, TreeColumn column) {
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            texts << model->cellText(model->index(r, static_cast<int>(column), parent));
+        return texts;
+    };
+    test::clickTitle(tree->header(), static_cast<int>(TreeColumn::Name));
+    EXPECT_EQ(rows(top, TreeColumn::Name), (QStringList{"Media", "Old", "root.bin", "Work", "work"}));
+    EXPECT_EQ(rows(top, TreeColumn::Files), (QStringList{"2", "2", "", "3", "1"}));
+    const auto du = test::DuApparent({"-s"}, c("Work"));
+    if (du) {
+        EXPECT_EQ(rows(top, TreeColumn::Size).at(3), FormatThousands(du->at(c("Work"))));
+    }
+    // The bar reads as the percent beside it.
+    const QModelIndex bar = model->index(0, static_cast<int>(TreeColumn::Bar), top);
+    EXPECT_EQ(bar.data(Qt::AccessibleTextRole).toString(),
+              model->cellText(bar.siblingAtColumn(static_cast<int>(TreeColumn::Percent))));
+
+    {   // Clean? removes the chosen folder; its row then says so.
+        test::ScriptedDialogs dialogs;
+        dialogs.expectMessage(MessageKind::Info, "Deleted 2 files for a savings of 30 bytes.");
+        tree->setCurrentIndex(model->index(1, 0, top));
+        test::pressInFolderRemoval("btDelete", c("Old"));
+        click(ui.btDelete);
+        EXPECT_FALSE(PathExists(c("Old")));
+        EXPECT_EQ(model->cellText(model->index(1, static_cast<int>(TreeColumn::Size), top)), "DELETED");
+    }
+    // Browse: a folder itself, a file in its folder.
+    const QModelIndex work = model->index(3, 0, top);
+    tree->setCurrentIndex(work);
+    click(ui.btBrowse);
+    EXPECT_EQ(browsed, (std::vector<std::string>{c("Work"), "", "*.*"}));
+    tree->expand(work);
+    tree->setCurrentIndex(model->index(model->rowCount(work) - 1, 0, work)); // last by name: z.dat
+    click(ui.btBrowse);
+    EXPECT_EQ(browsed, (std::vector<std::string>{c("Work"), "z.dat", "*.*"}));
+
+    // The other measure, from the tree's menu, goes to the caller to be stored.
+    std::optional<SizeMeasure> chosen;
+    f->sizeMeasureChosen = [&](SizeMeasure measure) { chosen = measure; };
+    QAction* apparent = Child<QAction>(Child<QMenu>(f.get(), "mnuTree"), "mnuApparent");
+    EXPECT_TRUE(apparent->isChecked());
+    apparent->trigger();
+    EXPECT_EQ(chosen, SizeMeasure::Allocated);
+    EXPECT_EQ(f->sizeMeasure(), SizeMeasure::Allocated);
+    EXPECT_EQ(model->headerData(static_cast<int>(TreeColumn::Size), Qt::Horizontal, Qt::DisplayRole),
+              "Size on Disk");
 }
 
 TEST_F(DirHogTest, AnEmptyDriveListsNothing) {
