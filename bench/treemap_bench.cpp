@@ -2,7 +2,10 @@
 // from a finished walk (the tree in memory) to a painted 1200x800 map, and
 // how long a resize to 1000x700 takes to be laid out and painted again.
 //
-//   bench_treemap [ROUNDS]        the timed rounds (default 5)
+//   bench_treemap [ROUNDS [SPREAD]]  the timed rounds (default 5); SPREAD is the
+//                                 sigma of the sizes' lognormal (default 2.6; a
+//                                 small one, 0.5, gives files of near one size and
+//                                 so the most tiles)
 //   bench_treemap shot DIR        DIR/treemap-light.png and DIR/treemap-dark.png:
 //                                 a smaller tree under the Fusion palettes
 //
@@ -30,14 +33,16 @@ using quillon::FileKind;
 using quillon::MapChild;
 using quillon::MapNode;
 using quillon::SizeMeasure;
+using quillon::bench::Figures;
+using quillon::bench::report;
 
 namespace {
 
 class MadeUpTree : public quillon::MapSource {
 public:
-    MadeUpTree(int files, int folders) {
+    MadeUpTree(int files, int folders, double spread = 2.6) {
         std::mt19937_64 random(7);
-        std::lognormal_distribution<double> sizes(8.5, 2.6);
+        std::lognormal_distribution<double> sizes(8.5, spread);
         m_folders.push_back({});
         // Folders breadth first, each with up to 6 sub-folders, down to depth 12.
         for (uint32_t f = 0; f < m_folders.size() && int(m_folders.size()) < folders; ++f) {
@@ -122,20 +127,6 @@ private:
     Sorted m_sorted[2];
 };
 
-struct Figures {
-    std::vector<double> ms;
-    double median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    }
-    double slowest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-void report(const char* what, const Figures& f) {
-    printf("%-44s median %8.1f ms   slowest %8.1f ms   (%zu rounds)\n", what, f.median(), f.slowest(), f.ms.size());
-}
-
 QPalette fusionPalette(bool dark) {
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
     QPalette palette = fusion->standardPalette();
@@ -173,12 +164,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "shot") return shots(argv[2]);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const double spread = argc > 2 ? atof(argv[2]) : 2.6;
 
     QElapsedTimer clock;
     clock.start();
     const long rssBefore = quillon::bench::currentRssKb();
-    const MadeUpTree tree(1'000'000, 66'666);
-    printf("made-up tree: 1,000,000 files in %zu folders, %.1f s, %.0f MB\n", tree.folderCount(),
+    const MadeUpTree tree(1'000'000, 66'666, spread);
+    printf("made-up tree: 1,000,000 files in %zu folders, sizes spread %.1f, %.1f s, %.0f MB\n", tree.folderCount(), spread,
            clock.elapsed() / 1000.0, (quillon::bench::currentRssKb() - rssBefore) / 1024.0);
 
     Figures shown, resized, layoutOnly;
@@ -189,7 +181,7 @@ int main(int argc, char** argv) {
             options.header = 16;
             clock.restart();
             layout.layout(tree, tree.root(), SizeMeasure::Allocated, {0, 0, 1200, 800}, options);
-            layoutOnly.ms.push_back(clock.nsecsElapsed() / 1e6);
+            layoutOnly.add(clock.nsecsElapsed() / 1e6);
             if (round == 0)
                 printf("tiles at 1200x800: %zu (%.1f MB)\n", layout.tiles().size(),
                        layout.tiles().size() * sizeof(quillon::MapTile) / 1048576.0);
@@ -201,12 +193,12 @@ int main(int argc, char** argv) {
         clock.restart();
         view.setSource(&tree, tree.root(), SizeMeasure::Allocated);
         (void)view.grab();
-        shown.ms.push_back(clock.nsecsElapsed() / 1e6);
+        shown.add(clock.nsecsElapsed() / 1e6);
         if (round == 0) printf("memory of the shown map: %.1f MB\n", (quillon::bench::currentRssKb() - rss) / 1024.0);
         clock.restart();
         view.resize(1000, 700);
         (void)view.grab();
-        resized.ms.push_back(clock.nsecsElapsed() / 1e6);
+        resized.add(clock.nsecsElapsed() / 1e6);
     }
     report("layout alone, 1200x800", layoutOnly);
     report("tree given to the map painted, 1200x800", shown);

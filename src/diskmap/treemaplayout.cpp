@@ -52,8 +52,10 @@ void SquarifiedLayout::layout(const MapSource& source, MapNode top, SizeMeasure 
     m_measure = measure;
     m_options = options;
     m_tiles.clear();
+    m_rest.clear();
     if (bounds.empty()) return;
     m_tiles.push_back(MapTile{top, bounds, kNoTile, 0, source.kind(top)});
+    m_rest.emplace_back();
     if (top.file) return;
     // Folders still to lay out, with their sizes; the last one pushed first,
     // so the array fills depth first and stays in paint order.
@@ -70,6 +72,7 @@ void SquarifiedLayout::layout(const MapSource& source, MapNode top, SizeMeasure 
 
 void SquarifiedLayout::layoutChildren(uint32_t folderTile, int64_t folderSize) {
     TileRect free = innerRect(m_tiles[folderTile]);
+    m_rest[folderTile] = free;
     const double minArea = m_options.minTileArea;
     if (free.empty() || free.area() < minArea) return;
     m_source->children(m_tiles[folderTile].node, m_measure, m_children);
@@ -119,11 +122,15 @@ void SquarifiedLayout::layoutChildren(uint32_t folderTile, int64_t folderSize) {
                                       : TileRect{float(along), float(top), float(next), float(across)};
             const MapChild& c = m_children[k];
             m_tiles.push_back(MapTile{c.node, r, folderTile, depth, c.node.file ? c.kind : FileKind::Other});
+            m_rest.emplace_back();
             along = next;
         }
         (column ? left : top) = across;
         i = end;
     }
+    m_rest[folderTile] = right > left && bottom > top
+                             ? TileRect{float(left), float(top), float(right), float(bottom)}
+                             : TileRect{};
 }
 
 std::optional<uint32_t> SquarifiedLayout::tileAt(double x, double y) const {

@@ -60,6 +60,10 @@ public:
     TileRect innerRect(const MapTile& folder) const;
     // Where a folder's name goes, when it was given a header.
     std::optional<TileRect> headerRect(const MapTile& folder) const;
+    // The part of a folder's inner rectangle none of its children's tiles
+    // cover (what it holds too small to draw, what it takes itself); empty for
+    // a file and when the children fill it.
+    const TileRect& restRect(uint32_t folderTile) const { return m_rest[folderTile]; }
     // The deepest tile at a point, if any.
     std::optional<uint32_t> tileAt(double x, double y) const;
     // The tile of a node, if it was laid out.
@@ -74,6 +78,7 @@ private:
     SizeMeasure m_measure = SizeMeasure::Allocated;
     LayoutOptions m_options;
     std::vector<MapTile> m_tiles;
+    std::vector<TileRect> m_rest; // by tile
     std::vector<MapChild> m_children; // kept from folder to folder
     std::vector<double> m_areas;
 };

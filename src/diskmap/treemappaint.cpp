@@ -79,19 +79,26 @@ public:
         : m_bits(image.bits()), m_stride(image.bytesPerLine() / 4) {}
 
     void flat(const PixelBounds& b, QRgb colour) {
+        if (b.x1 <= b.x0) return;
         for (int y = b.y0; y < b.y1; ++y) std::fill(row(y) + b.x0, row(y) + b.x1, colour);
     }
 
-    // A folder: its colour inside a line, so that folders in folders show.
-    void framed(const PixelBounds& b, QRgb colour, QRgb line) {
-        if (b.x1 - b.x0 < 4 || b.y1 - b.y0 < 4) return flat(b, colour);
+    // What shows of a folder between its edge and its children's room: its
+    // colour inside a line, so that folders in folders show. The room itself
+    // its children cover, but for `rest`.
+    void folder(const PixelBounds& b, const PixelBounds& inner, const PixelBounds& rest, QRgb colour, QRgb line) {
+        const int top = std::clamp(inner.y0, b.y0, b.y1), bottom = std::clamp(inner.y1, top, b.y1);
+        const int left = std::clamp(inner.x0, b.x0, b.x1), right = std::clamp(inner.x1, left, b.x1);
+        flat({b.x0, b.y0, b.x1, top}, colour);
+        flat({b.x0, bottom, b.x1, b.y1}, colour);
+        flat({b.x0, top, left, bottom}, colour);
+        flat({right, top, b.x1, bottom}, colour);
+        flat(rest, colour);
+        if (b.x1 - b.x0 < 4 || b.y1 - b.y0 < 4) return;
         flat({b.x0, b.y0, b.x1, b.y0 + 1}, line);
         flat({b.x0, b.y1 - 1, b.x1, b.y1}, line);
-        for (int y = b.y0 + 1; y < b.y1 - 1; ++y) {
-            QRgb* r = row(y);
-            r[b.x0] = r[b.x1 - 1] = line;
-            std::fill(r + b.x0 + 1, r + b.x1 - 1, colour);
-        }
+        flat({b.x0, b.y0 + 1, b.x0 + 1, b.y1 - 1}, line);
+        flat({b.x1 - 1, b.y0 + 1, b.x1, b.y1 - 1}, line);
     }
 
     void cushion(const PixelBounds& b, QRgb colour) {
@@ -201,11 +208,14 @@ void PaintTreemap(const SquarifiedLayout& layout, const MapSource& source, const
     std::array<QRgb, kFileKinds> kinds;
     for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = colours.kinds[k].rgb();
     const QRgb folder = colours.folder.rgb(), folderLine = colours.folderLine.rgb();
-    for (const MapTile& tile : layout.tiles()) {
+    const std::vector<MapTile>& tiles = layout.tiles();
+    for (uint32_t i = 0; i < tiles.size(); ++i) {
+        const MapTile& tile = tiles[i];
         const PixelBounds b = pixelsOf(tile.rect, image);
         if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
         if (tile.isFolder())
-            filler.framed(b, folder, folderLine);
+            filler.folder(b, pixelsOf(layout.innerRect(tile), image), pixelsOf(layout.restRect(i), image), folder,
+                          folderLine);
         else
             filler.cushion(b, kinds[size_t(tile.kind)]);
     }

@@ -24,7 +24,8 @@ bool inside(const TileRect& inner, const TileRect& outer) {
 // the children drawn are the largest, down to the smallest share above the
 // minimum, in the source's order; each has its share of the folder's inner
 // area within a pixel, lies inside it and overlaps none of its siblings;
-// when everything was drawn the children fill the inner area.
+// when everything was drawn the children fill the inner area, otherwise
+// they and the folder's rest do.
 void ExpectSound(const SquarifiedLayout& layout, const MapSource& source, SizeMeasure measure,
                  const LayoutOptions& options) {
     const std::vector<MapTile>& tiles = layout.tiles();
@@ -66,6 +67,15 @@ void ExpectSound(const SquarifiedLayout& layout, const MapSource& source, SizeMe
         }
         if (expected == children.size() && expected > 0 && double(sum) >= total) {
             EXPECT_NEAR(drawn, inner.area(), 1.0) << source.path(folder.node);
+        }
+        // The rest of the room, drawn as the folder, is what no child covers.
+        const TileRect& rest = layout.restRect(f);
+        if (!rest.empty()) {
+            EXPECT_TRUE(inside(rest, inner)) << source.path(folder.node);
+            for (const uint32_t kid : kids) EXPECT_EQ(overlap(rest, tiles[kid].rect), 0.0);
+        }
+        if (!inner.empty()) {
+            EXPECT_NEAR(drawn + (rest.empty() ? 0.0 : rest.area()), inner.area(), 1.0) << source.path(folder.node);
         }
     }
 }
