@@ -40,6 +40,8 @@
 #include <vector>
 
 using quillon::bench::child;
+using quillon::bench::Figures;
+using quillon::bench::report;
 using quillon::bench::currentRssKb;
 using quillon::bench::peakRssKb;
 using quillon::bench::secondsBetween;
@@ -81,22 +83,6 @@ int make(const std::string& dir) {
     if (!touch(dir + "/small/one.txt")) return perror("create"), 1;
     printf("made %s\n", dir.c_str());
     return 0;
-}
-
-struct Figures {
-    std::vector<double> ms;
-    void add(double value) { ms.push_back(value); }
-    double median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    }
-    double slowest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-void report(const char* what, const Figures& f) {
-    printf("%-44s median %8.1f ms   slowest %8.1f ms   (%zu rounds)\n", what, f.median(), f.slowest(),
-           f.ms.size());
 }
 
 // The yardstick: every entry of a folder read and looked at once.

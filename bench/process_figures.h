@@ -3,6 +3,7 @@
 // a window's private widgets (by object name, as the tests do).
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillon::bench {
 
@@ -69,6 +71,24 @@ template <typename T> T* child(const QWidget& window, const char* name) {
         exit(1);
     }
     return widget;
+}
+
+// The times of a figure's rounds, in ms.
+struct Figures {
+    std::vector<double> ms;
+    void add(double value) { ms.push_back(value); }
+    double median() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double slowest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// One line of a figure: its median and slowest round.
+inline void report(const char* what, const Figures& f) {
+    printf("%-44s median %8.1f ms   slowest %8.1f ms   (%zu rounds)\n", what, f.median(), f.slowest(),
+           f.ms.size());
 }
 
 } // namespace quillon::bench

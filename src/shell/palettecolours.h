@@ -11,6 +11,8 @@ namespace quillon {
 
 // A window colour darker than mid grey.
 bool IsDarkPalette(const QPalette& palette);
+// A colour's relative luminance (0 black to 1 white), as sRGB defines it.
+double RelativeLuminance(const QColor& colour);
 // The contrast ratio of two colours (1 to 21), by their relative luminance.
 double ContrastRatio(const QColor& a, const QColor& b);
 // A colour chosen for a light window as it is drawn on this palette's window:
