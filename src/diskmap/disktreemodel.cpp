@@ -140,7 +140,7 @@ void DiskTreeModel::sort(int column, Qt::SortOrder order) {
 std::optional<DiskTreeModel::Place> DiskTreeModel::placeOf(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return std::nullopt;
     const Key key = index.internalId();
-    return Place{trees_[treeOf(key)].get(), nodeOf(key)};
+    return Place{trees_[treeOf(key)].get(), nodeOf(key), treeOf(key)};
 }
 
 QModelIndex DiskTreeModel::indexOf(size_t tree, MapNode node, int column) {

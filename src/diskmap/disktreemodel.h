@@ -36,6 +36,7 @@ public:
     struct Place {
         const DiskTree* tree = nullptr;
         MapNode node;
+        size_t treeIndex = 0; // which of the trees given, for indexOf
     };
     std::optional<Place> placeOf(const QModelIndex& index) const;
     // The row of a node, its parents' levels made on the way.

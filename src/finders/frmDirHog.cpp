@@ -1,4 +1,5 @@
 #include "finders/frmDirHog.h"
+#include "diskmap/treemapview.h"
 #include "diskmap/disktreesearch.h"
 #include "diskmap/disktreemodel.h"
 #include "finders/folderhogsearch.h"
@@ -247,6 +248,13 @@ TfrmDirHog::TfrmDirHog(QWidget* parent)
     mapHolder->setAccessibleName("Disk map");
     auto* mapLayout = new QVBoxLayout(mapHolder);
     mapLayout->setContentsMargins(0, 0, 0, 0);
+    map = new TreemapView(mapHolder);
+    map->setMinimumHeight(120);
+    mapLayout->addWidget(map);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { showInMap(current); });
+    connect(map, &TreemapView::selectionChanged, this,
+            [this](MapNode node) { GuardedCall([&] { chooseFromMap(node); }); });
     treePage = new QSplitter(Qt::Vertical, this);
     treePage->setObjectName("treePage");
     treePage->setAccessibleName("Folder tree and map");
@@ -346,6 +354,9 @@ void TfrmDirHog::FormShow() {
 
 void TfrmDirHog::ClearGrid() {
     model_->clear();
+    // The map lets go of the trees before they go.
+    mapTree_.reset();
+    map->setSource(nullptr, {}, treeModel_->measure());
     treeModel_->clear();
     sortHeader_->reset(FolderSortItem::Size);
     listAborted_ = false;
@@ -404,6 +415,31 @@ void TfrmDirHog::showTree(bool on) {
 void TfrmDirHog::setSizeMeasure(SizeMeasure measure) {
     treeModel_->setMeasure(measure);
     mnuApparent->setChecked(measure == SizeMeasure::Apparent);
+    // The map is laid out again in the new measure.
+    mapTree_.reset();
+    showInMap(tree->currentIndex());
+}
+
+void TfrmDirHog::showInMap(const QModelIndex& current) {
+    const std::optional<DiskTreeModel::Place> place = treeModel_->placeOf(current);
+    if (!place) {
+        mapTree_.reset();
+        map->setSource(nullptr, {}, treeModel_->measure());
+        return;
+    }
+    if (mapTree_ != place->treeIndex) {
+        mapTree_ = place->treeIndex;
+        map->setSource(place->tree, place->tree->root(), treeModel_->measure());
+    }
+    map->setSelected(place->node);
+}
+
+void TfrmDirHog::chooseFromMap(MapNode node) {
+    if (!mapTree_) return;
+    const QModelIndex index = treeModel_->indexOf(*mapTree_, node);
+    if (!index.isValid()) return;
+    tree->setCurrentIndex(index);
+    tree->scrollTo(index);
 }
 
 SizeMeasure TfrmDirHog::sizeMeasure() const { return treeModel_->measure(); }

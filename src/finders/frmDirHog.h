@@ -27,6 +27,7 @@ class QTreeView;
 namespace quillon {
 
 class DiskTreeModel;
+class TreemapView;
 class ScanControl;
 class SearchControl;
 
@@ -111,6 +112,10 @@ private:
     // The status line and the buttons once a listing ended.
     void endListing(int64_t folders, const SearchControl& control);
     void showTree(bool on);
+    // The map follows the tree's current row: the tree it lies in, the row
+    // outlined; a tile chosen in the map becomes the tree's current row.
+    void showInMap(const QModelIndex& current);
+    void chooseFromMap(MapNode node);
     int selectedRow() const;
     // The folder or file chosen in the list or the tree.
     struct Chosen {
@@ -137,7 +142,9 @@ private:
     QTableView* grid;
     QSplitter* treePage;
     QTreeView* tree;
-    QWidget* mapHolder; // the map of the chosen folder goes here
+    QWidget* mapHolder; // the map of the chosen folder's tree
+    TreemapView* map;
+    std::optional<size_t> mapTree_; // which of the trees the map shows
     QMenu* mnuTree;
     QAction* mnuTreeOpenFolder;
     QAction* mnuApparent;

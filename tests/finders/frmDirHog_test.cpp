@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include "diskmap/treemapview.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
@@ -643,6 +644,47 @@ TEST_F(DirHogTest, TreeShowsTheDrivesTreeAndItsRowsWorkWithTheButtons) {
     EXPECT_EQ(f->sizeMeasure(), SizeMeasure::Allocated);
     EXPECT_EQ(model->headerData(static_cast<int>(TreeColumn::Size), Qt::Horizontal, Qt::DisplayRole),
               "Size on Disk");
+}
+
+// The map below the tree shows the current row's drive with the row
+// outlined; a tile clicked in the map becomes the tree's current row.
+TEST_F(DirHogTest, TheMapAndTheTreeFollowEachOther) {
+    makeTree();
+    auto f = open();
+    f->resize(900, 700);
+    click(f.get(), "btTree");
+    auto* tree = Child<QTreeView>(f.get(), "tree");
+    auto* map = Child<TreemapView>(f.get(), "treemap");
+    DiskTreeModel* model = f->treeModel();
+    ASSERT_TRUE(map->isVisible());
+    const QModelIndex top = model->index(0, 0);
+    ASSERT_TRUE(map->shownRoot());
+    EXPECT_EQ(map->shownRoot(), model->placeOf(top)->node);
+
+    // The tree's row, outlined in the map.
+    test::clickTitle(tree->header(), static_cast<int>(TreeColumn::Name));
+    const QModelIndex work = model->index(3, 0, top); // Work, by name
+    tree->setCurrentIndex(work);
+    EXPECT_EQ(map->selected(), model->placeOf(work)->node);
+
+    // A file's tile clicked in the map: its row becomes current, its folder opened.
+    tree->expand(work);
+    const QModelIndex file = model->index(0, 0, work);
+    const MapNode fileNode = model->placeOf(file)->node;
+    tree->setCurrentIndex(top);
+    tree->collapse(work);
+    const std::optional<QRectF> tile = map->nodeRect(fileNode);
+    ASSERT_TRUE(tile) << "the file is large enough to be drawn";
+    QTest::mouseClick(map, Qt::LeftButton, {}, tile->center().toPoint());
+    ASSERT_TRUE(model->placeOf(tree->currentIndex()));
+    EXPECT_EQ(model->placeOf(tree->currentIndex())->node, fileNode);
+    EXPECT_TRUE(tree->isExpanded(work));
+
+    // Another measure lays the map out again; a new search lets go of the old trees.
+    f->setSizeMeasure(SizeMeasure::Apparent);
+    EXPECT_EQ(map->selected(), fileNode);
+    click(f.get(), "btTree");
+    EXPECT_EQ(map->shownRoot(), model->placeOf(model->index(0, 0))->node);
 }
 
 TEST_F(DirHogTest, AnEmptyDriveListsNothing) {
