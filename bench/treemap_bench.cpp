@@ -6,6 +6,8 @@
 //                                 sigma of the sizes' lognormal (default 2.6; a
 //                                 small one, 0.5, gives files of near one size and
 //                                 so the most tiles)
+//   bench_treemap ROUNDS tree FOLDER  the same rounds on the tree of a real walk
+//                                 of FOLDER (built once, as folder hogs' Tree builds it)
 //   bench_treemap shot DIR        DIR/treemap-light.png and DIR/treemap-dark.png:
 //                                 a smaller tree under the Fusion palettes
 //
@@ -17,6 +19,7 @@
 // two are alternated round by round. Beside the totals, the layout alone and
 // the tile count of the first round are printed.
 #include "process_figures.h"
+#include "diskmap/disktreesearch.h"
 #include "diskmap/treemapview.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -164,14 +167,33 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "shot") return shots(argv[2]);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const double spread = argc > 2 ? atof(argv[2]) : 2.6;
+    const bool real = argc > 3 && std::string(argv[2]) == "tree";
+    const double spread = argc > 2 && !real ? atof(argv[2]) : 2.6;
 
     QElapsedTimer clock;
     clock.start();
     const long rssBefore = quillon::bench::currentRssKb();
-    const MadeUpTree tree(1'000'000, 66'666, spread);
-    printf("made-up tree: 1,000,000 files in %zu folders, sizes spread %.1f, %.1f s, %.0f MB\n", tree.folderCount(), spread,
-           clock.elapsed() / 1000.0, (quillon::bench::currentRssKb() - rssBefore) / 1024.0);
+    std::unique_ptr<MadeUpTree> madeUp;
+    std::unique_ptr<quillon::DiskTree> walked;
+    if (real) {
+        quillon::DiskTreeCriteria criteria;
+        criteria.hiddenFolders = true;
+        criteria.roots = {quillon::bench::AbsolutePath(argv[3])};
+        quillon::DiskTreeSearch search(criteria);
+        quillon::DiskTreeResult result = search.run();
+        if (result.trees.empty()) return fprintf(stderr, "cannot walk %s\n", argv[3]), 1;
+        walked = std::move(result.trees.front());
+        printf("walked tree: %zu files in %zu folders, %.1f s, %.0f MB\n", walked->fileCount(),
+               walked->folderCount(), clock.elapsed() / 1000.0,
+               (quillon::bench::currentRssKb() - rssBefore) / 1024.0);
+    } else {
+        madeUp = std::make_unique<MadeUpTree>(1'000'000, 66'666, spread);
+        printf("made-up tree: 1,000,000 files in %zu folders, sizes spread %.1f, %.1f s, %.0f MB\n",
+               madeUp->folderCount(), spread, clock.elapsed() / 1000.0,
+               (quillon::bench::currentRssKb() - rssBefore) / 1024.0);
+    }
+    const quillon::MapSource& tree = real ? static_cast<const quillon::MapSource&>(*walked)
+                                          : static_cast<const quillon::MapSource&>(*madeUp);
 
     Figures shown, resized, layoutOnly;
     for (int round = 0; round < rounds; ++round) {

@@ -86,9 +86,13 @@ void DiskTree::children(MapNode folder, SizeMeasure measure, std::vector<MapChil
     out.reserve(nodes.size());
     for (const MapNode node : nodes)
         out.push_back(MapChild{node, size(node, measure), node.file ? kind(node) : FileKind::Other});
-    std::sort(out.begin(), out.end(), [this](const MapChild& a, const MapChild& b) {
+    // Equal sizes (common among allocated sizes, whole blocks) keep the walk's
+    // order, folders first: a name looked up per comparison would cost the
+    // map most of its time.
+    std::sort(out.begin(), out.end(), [](const MapChild& a, const MapChild& b) {
         if (a.size != b.size) return a.size > b.size;
-        return name(a.node) < name(b.node);
+        if (a.node.file != b.node.file) return !a.node.file;
+        return a.node.index < b.node.index;
     });
 }
 

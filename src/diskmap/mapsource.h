@@ -47,8 +47,9 @@ public:
     virtual MapNode root() const = 0;
     // A file's size, or a folder's total with everything below it.
     virtual int64_t size(MapNode node, SizeMeasure measure) const = 0;
-    // A folder's sub-folders and files, largest first (equal sizes in name
-    // order); `out` is replaced. Nothing for a file.
+    // A folder's sub-folders and files, largest first (equal sizes in an
+    // order of the source's own that does not change); `out` is replaced.
+    // Nothing for a file.
     virtual void children(MapNode folder, SizeMeasure measure, std::vector<MapChild>& out) const = 0;
     // The folder a node lies in; nothing for the root.
     virtual std::optional<MapNode> parent(MapNode node) const = 0;
