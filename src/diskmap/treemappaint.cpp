@@ -175,7 +175,14 @@ TreemapColours TreemapColoursFor(const QPalette& palette) {
     const bool dark = RelativeLuminance(window) < RelativeLuminance(text);
     // Dark colours need more saturation to stay apart; grey stands lighter
     // than the rest under a dark palette, so as not to be taken for a folder.
-    const double target = dark ? 0.10 : 0.40, greyTarget = dark ? 0.17 : 0.40;
+    // The targets stay where the palette's text keeps a contrast of 4.5 on
+    // them: a dark palette whose text is not pure white allows less light.
+    const double textLight = RelativeLuminance(text);
+    const double readable = dark ? (textLight + 0.05) / 4.6 - 0.05 : 4.6 * (textLight + 0.05) - 0.05;
+    const auto bounded = [&](double wanted) {
+        return dark ? std::min(wanted, readable) : std::max(wanted, readable);
+    };
+    const double target = bounded(dark ? 0.10 : 0.40), greyTarget = bounded(dark ? 0.17 : 0.40);
     const double saturation = dark ? 0.75 : 0.62;
     TreemapColours colours;
     for (size_t k = 0; k < size_t(kFileKinds); ++k) {

@@ -1,5 +1,6 @@
 #include "diskmap/treemapview.h"
 #include "shell/palettecolours.h"
+#include "support/dark_palette.h"
 #include "treemap_fake.h"
 #include <QAction>
 #include <QApplication>
@@ -17,21 +18,11 @@ namespace {
 
 using test::FakeTree;
 
+// The Fusion style's own palette, or the dark one the other windows' tests use.
 QPalette FusionPalette(bool dark) {
+    if (dark) return test::DarkPalette();
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
-    QPalette palette = fusion->standardPalette();
-    if (!dark) return palette;
-    const QColor window(53, 53, 53), text(Qt::white), base(42, 42, 42);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    return palette;
+    return fusion->standardPalette();
 }
 
 TEST(TreemapColours, EveryKindApartAndItsNameReadableInLightAndDark) {
