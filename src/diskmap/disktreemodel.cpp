@@ -50,6 +50,14 @@ void DiskTreeModel::setTrees(std::vector<std::unique_ptr<DiskTree>> trees) {
     endResetModel();
 }
 
+void DiskTreeModel::setSizeUnits(SizeUnits units) {
+    if (units == units_) return;
+    units_ = units;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kTreeColumns - 1));
+    // Rows below the top change too: the view asks again for what it shows.
+    emit layoutChanged();
+}
+
 void DiskTreeModel::setMeasure(SizeMeasure measure) {
     if (measure == measure_) return;
     measure_ = measure;
@@ -224,7 +232,7 @@ QString DiskTreeModel::cellText(const QModelIndex& index) const {
         case TreeRowState::Recycled: return QStringLiteral("RECYCLED");
         case TreeRowState::Listed: break;
         }
-        return FormatThousands(tree.size(node, measure_));
+        return SizeText(tree.size(node, measure_), units_);
     case TreeColumn::Bar: return {};
     case TreeColumn::Percent: return PercentText(share(key));
     case TreeColumn::Files: return node.file ? QString() : QString::number(tree.files(node));

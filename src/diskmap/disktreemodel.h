@@ -3,6 +3,7 @@
 // sub-folders and files made into rows when the view first asks for them, in
 // the order of the chosen column; sort() re-sorts every level made so far.
 #include "diskmap/disktree.h"
+#include "shell/sizetext.h"
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -31,6 +32,8 @@ public:
     void clear() { setTrees({}); }
     void setMeasure(SizeMeasure measure);
     SizeMeasure measure() const { return measure_; }
+    // Sizes in bytes or readable (the window's choice); sorting stays by bytes.
+    void setSizeUnits(SizeUnits units);
 
     // The tree and node a row shows.
     struct Place {
@@ -68,6 +71,7 @@ private:
 
     std::vector<std::unique_ptr<DiskTree>> trees_;
     SizeMeasure measure_ = SizeMeasure::Allocated;
+    SizeUnits units_ = SizeUnits::Bytes;
     TreeColumn sortColumn_ = TreeColumn::Size;
     Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
     mutable std::unordered_map<Key, std::vector<Key>> levels_;

@@ -338,6 +338,7 @@ TfrmDirHog::~TfrmDirHog() = default;
 void TfrmDirHog::setSizeUnits(SizeUnits units) {
     FinderWindow::setSizeUnits(units);
     model_->setSizeUnits(units);
+    treeModel_->setSizeUnits(units);
     widest_[0] = widestSizeCell(maxBytes_, units);
     applyColumnWidths(grid->viewport()->width());
 }

@@ -251,6 +251,16 @@ TEST_F(DirHogTest, TheSizeColumnFollowsTheReadableSizesSetting) {
     EXPECT_TRUE(f->clipboardText().contains("1,200\t"));
     BroadcastSizeUnits(SizeUnits::Bytes);
     EXPECT_EQ(ui.column(0), (QStringList{"1,200", "300", "50"}));
+
+    // The tree's sizes follow it too.
+    f->setSizeMeasure(SizeMeasure::Apparent);
+    click(f.get(), "btTree");
+    DiskTreeModel* model = f->treeModel();
+    const QModelIndex size = model->index(0, static_cast<int>(TreeColumn::Size));
+    const QString bytes = model->cellText(size);
+    EXPECT_FALSE(bytes.contains("B")) << bytes.toStdString();
+    BroadcastSizeUnits(SizeUnits::Readable);
+    EXPECT_TRUE(model->cellText(size).endsWith(" kB")) << model->cellText(size).toStdString();
 }
 
 TEST_F(DirHogTest, SizesAgreeWithDu) {
