@@ -411,6 +411,11 @@ void TfrmDirHog::btTreeClick() {
 
 void TfrmDirHog::showTree(bool on) {
     pages->setCurrentWidget(on ? static_cast<QWidget*>(treePage) : static_cast<QWidget*>(grid));
+    // The list's sorts, print and clipboard have nothing to act on while the
+    // tree shows: it sorts by its column titles.
+    for (const FolderSortItem item : kAllFolderSortItems) mnuSortItems[item]->setVisible(!on);
+    mnuPrint->setVisible(!on);
+    mnuClipboard->setVisible(!on);
 }
 
 void TfrmDirHog::setSizeMeasure(SizeMeasure measure) {

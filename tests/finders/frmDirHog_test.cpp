@@ -602,6 +602,9 @@ TEST_F(DirHogTest, TreeShowsTheDrivesTreeAndItsRowsWorkWithTheButtons) {
     EXPECT_FALSE(ui.grid->isVisible());
     EXPECT_TRUE(Child<QSplitter>(f.get(), "treePage")->isAncestorOf(Child<QWidget>(f.get(), "mapHolder")));
     EXPECT_TRUE(Child<QWidget>(f.get(), "mapHolder")->layout());
+    // The list's own menu items are away while the tree shows, back with a list.
+    for (const char* item : {"mnuSortSize", "mnuPrint", "mnuClipboard"})
+        EXPECT_FALSE(Child<QAction>(f.get(), item)->isVisible()) << item;
     EXPECT_EQ(test::StatusWithoutTime(ui.pnlScan->text()), "Folders : 7");
 
     const QModelIndex top = model->index(0, 0);
