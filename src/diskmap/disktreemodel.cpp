@@ -52,9 +52,10 @@ void DiskTreeModel::setTrees(std::vector<std::unique_ptr<DiskTree>> trees) {
 
 void DiskTreeModel::setSizeUnits(SizeUnits units) {
     if (units == units_) return;
+    // Every made level's size texts change, no row moves: the views ask
+    // again for what they show.
+    emit layoutAboutToBeChanged();
     units_ = units;
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kTreeColumns - 1));
-    // Rows below the top change too: the view asks again for what it shows.
     emit layoutChanged();
 }
 
